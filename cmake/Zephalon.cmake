@@ -1,0 +1,33 @@
+# zephalon_library(<name> [QT] DIRS <dir>... [EXCLUDE <path>...] [LIBS <lib>...])
+# A static library of every .cpp below the given folders (new files are picked up
+# at the next build). A library without sources yet is an interface library.
+function(zephalon_library name)
+  cmake_parse_arguments(Z "QT" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
+  set(srcs "")
+  foreach(d ${Z_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.h ${CMAKE_SOURCE_DIR}/${d}/*.qrc)
+    list(APPEND srcs ${found})
+  endforeach()
+  foreach(e ${Z_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${e}(/|$)")
+  endforeach()
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(cpps)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${Z_LIBS})
+    target_compile_definitions(${name} PUBLIC
+      ZEPHALON_VERSION="${PROJECT_VERSION}" ZEPHALON_BUILD_TIME="${ZEPHALON_BUILD_TIME}")
+    if(Z_QT)
+      set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${Z_LIBS})
+    target_compile_definitions(${name} INTERFACE
+      ZEPHALON_VERSION="${PROJECT_VERSION}" ZEPHALON_BUILD_TIME="${ZEPHALON_BUILD_TIME}")
+  endif()
+endfunction()

@@ -1,0 +1,63 @@
+#pragma once
+// What the engine needs of the main window, behind one interface. The main
+// window implements it; HeadlessHost implements it for the driver, tests and
+// benchmarks. Every method has a harmless default so a host overrides what it has.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FormulaParser;
+
+class IHost {
+ public:
+  virtual ~IHost() = default;
+
+  // The formula evaluator of the GUI thread.
+  virtual FormulaParser& MainParser() = 0;
+
+  // The preset list box: one item per entry of CircuitData, same order; the
+  // selected index names the current preset (-1: none).
+  virtual int PresetBoxCount() const = 0;
+  virtual std::string PresetBoxItem(int index) const = 0;
+  virtual void PresetBoxAdd(const std::string& text) = 0;
+  virtual void PresetBoxSetItem(int index, const std::string& text) = 0;
+  virtual void PresetBoxDelete(int index) = 0;
+  virtual void PresetBoxClear() = 0;
+  virtual int PresetBoxItemIndex() const = 0;
+  virtual void PresetBoxSetItemIndex(int index) = 0;
+
+  // Calculation progress window (two bars, cancel button).
+  virtual void CalcProgressStart(const std::string& /*frameCaption*/, const std::string& /*label*/) {}
+  virtual void CalcProgressSetLabel(const std::string& /*label*/) {}
+  // Bars in whole percent; the labels show them followed by "%", the taskbar
+  // the overall (second) bar; then the window is refreshed.
+  virtual void CalcProgressUpdate(int /*bar1*/, int /*bar2*/) {}
+  virtual bool CalcProgressCancelPressed() { return false; }
+  virtual void CalcProgressResetCancel() {}
+  virtual void CalcProgressClose() {}
+
+  // Processing progress window (one bar, no cancel), used while a project opens.
+  virtual void ProcessingProgressStart(const std::string& /*label*/) {}
+  virtual void ProcessingProgressSetLabel(const std::string& /*label*/) {}
+  virtual void ProcessingProgressUpdate(int /*percent*/) {}
+  virtual void ProcessingProgressClose() {}
+
+  // Lets pending user input (the cancel button) through during a long run.
+  virtual void ProcessEvents() {}
+
+  // A message box with an OK button.
+  virtual void ShowMessage(const std::string& /*text*/) {}
+
+  // Plot colours (RGB packed red-lowest), the main window's ColorArray.
+  virtual std::vector<uint32_t> ColorArray() const;
+
+  // Folder of the loss plug-ins (absolute path).
+  virtual std::string PluginFolder() const { return {}; }
+  // Adds the ribbon items of plug-in `index` ("Konfiguration...", "Info...",
+  // "Verwende Plugin") under its name.
+  virtual void AddPluginRibbonItems(int /*index*/, const std::string& /*name*/) {}
+};
+
+// The host of the running program; a HeadlessHost until the main window sets its own.
+IHost& Host();
+void SetHost(IHost* host);  // nullptr: back to the built-in headless host
