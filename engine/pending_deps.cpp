@@ -5,10 +5,6 @@
 #include "engine/state.h"
 #include "platform/formula/parser.h"
 
-double LimitValueAboveToMin(double Value, double Min, double Max) {
-  return (Value >= Min && Value <= Max) ? Value : Min;
-}
-
 double GetMaxDCVoltage(const TCircuitData& Circuit) {
   double u = Circuit.DCAC.Uin;
   for (double v : Circuit.General.LevelVoltagesValues)

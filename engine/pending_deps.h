@@ -3,11 +3,11 @@
 // yet. Removed when they land.
 #include <string>
 
+#include "engine/helpers.h"
 #include "engine/model.h"
 
 class FormulaParser;
 
-double LimitValueAboveToMin(double Value, double Min, double Max);
 double GetMaxDCVoltage(const TCircuitData& Circuit);
 double CalcUacFeedin(const TCircuitData& Circuit);
 double EvalFormulaAt(const std::string& Text, FormulaParser& Parser, double t);
