@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::optional<std::vector<Guid>> ParseIdList(std::string_view text) {
