@@ -8,6 +8,7 @@
 
 #include "engine/complexmath.h"
 #include "engine/formulavars.h"
+#include "engine/helpers.h"
 #include "engine/state.h"
 #include "platform/calcerror.h"
 #include "platform/format.h"
@@ -18,8 +19,8 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-const double kSqrt2 = std::sqrt(2.0);
-const double kSqrt3 = std::sqrt(3.0);
+constexpr double kSqrt2 = std::numbers::sqrt2;
+constexpr double kSqrt3 = std::numbers::sqrt3;
 constexpr int kMaxPasses = 10;
 constexpr double kSettleTolerance = 1e-12;
 
@@ -45,8 +46,18 @@ double ArcCos(double x) {
   return std::acos(x);
 }
 
-double Limit(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; }
-double NotBelowZero(double v) { return v < 0 ? 0 : v; }
+// Limited below at 0, no upper bound.
+double NotBelowZero(double v) { return LimitValue(v, 0, -1); }
+
+// φ = arccos(cosphi) and X = ω·Lac·Iac_rms of the AC side.
+struct AcPhasor {
+  double sinphi, X;
+  explicit AcPhasor(const TCircuitData& c) {
+    const TDCAC& a = c.DCAC;
+    sinphi = std::sin(ArcCos(a.cosphi));
+    X = Finite(2 * kPi * Engine().CalcSettings.GridFrequency * a.Lac_v * a.Iac_rms);
+  }
+};
 
 // ---------------------------------------------------------------- stage types
 
@@ -122,7 +133,7 @@ double BuckDuty(TDCDC& s, DutyNote* note) {
       duty = dccm;
     }
   }
-  return Limit(duty, 0, 1);
+  return LimitValue(duty, 0, 1);
 }
 
 double BoostDuty(TDCDC& s, DutyNote* note) {
@@ -141,7 +152,7 @@ double BoostDuty(TDCDC& s, DutyNote* note) {
       duty = dccm;
     }
   }
-  return Limit(duty, 0, 1);
+  return LimitValue(duty, 0, 1);
 }
 
 double BipolarDuty(TDCDC& s, DutyNote* note) {
@@ -167,7 +178,7 @@ double BipolarDuty(TDCDC& s, DutyNote* note) {
     s.DiscontinuousCurrentModeEnabled = Ib >= Io;
     duty = Ib >= Io ? ddcm : dccm;
   }
-  return Limit(duty, 0, 1);
+  return LimitValue(duty, 0, 1);
 }
 
 // Root of D³ - 2·D² + K = 0 by Cardano's formula with principal roots.
@@ -212,7 +223,7 @@ double DualxDuty(TDCDC& s, DutyNote* note) {
       duty = dccm;
     }
   }
-  return Limit(duty, 0, 1);
+  return LimitValue(duty, 0, 1);
 }
 
 // ---------------------------------------------------------------- reports
@@ -289,7 +300,7 @@ void DutyCycle(TDCDC& s, std::vector<PendingReport>& reports) {
       } else {
         s.Ddc = BoostDuty(s, &note);
       }
-      s.Ddc = Limit(s.Ddc, 0, 0.99);
+      s.Ddc = LimitValue(s.Ddc, 0, 0.99);
       break;
     case StageKind::Dualx:
       if (Uin >= Uout) return passThrough(0);
@@ -299,7 +310,7 @@ void DutyCycle(TDCDC& s, std::vector<PendingReport>& reports) {
       } else {
         s.Ddc = DualxDuty(s, &note);
       }
-      s.Ddc = Limit(s.Ddc, 0, 1);
+      s.Ddc = LimitValue(s.Ddc, 0, 1);
       break;
     case StageKind::Bipolar:
       if (Uin >= Uout) return passThrough(0);
@@ -309,7 +320,7 @@ void DutyCycle(TDCDC& s, std::vector<PendingReport>& reports) {
       } else {
         s.Ddc = BipolarDuty(s, &note);
       }
-      s.Ddc = Limit(s.Ddc, 0, 0.95);
+      s.Ddc = LimitValue(s.Ddc, 0, 0.95);
       break;
     case StageKind::Buck:
       if (Uin < Uout) return passThrough(1);
@@ -319,7 +330,7 @@ void DutyCycle(TDCDC& s, std::vector<PendingReport>& reports) {
       } else {
         s.Ddc = BuckDuty(s, &note);
       }
-      s.Ddc = Limit(s.Ddc, 0, 1);
+      s.Ddc = LimitValue(s.Ddc, 0, 1);
       break;
     case StageKind::Other: break;
   }
@@ -435,18 +446,6 @@ double GetMaxDCVoltage(const TCircuitData& Circuit) {
     if (v > m) m = v;
   return m;
 }
-
-namespace {
-// φ = arccos(cosphi) and X = ω·Lac·Iac_rms of the AC side.
-struct AcPhasor {
-  double sinphi, X;
-  explicit AcPhasor(const TCircuitData& c) {
-    const TDCAC& a = c.DCAC;
-    sinphi = std::sin(ArcCos(a.cosphi));
-    X = Finite(2 * kPi * Engine().CalcSettings.GridFrequency * a.Lac_v * a.Iac_rms);
-  }
-};
-}  // namespace
 
 double CalcUacFeedin(const TCircuitData& Circuit) {
   const TDCAC& a = Circuit.DCAC;
