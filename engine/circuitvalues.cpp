@@ -239,7 +239,7 @@ std::string WholeNumber(double x, const char* unit) { return FormatInt(RoundToIn
 void Emit(const TCircuitData& c, const std::vector<PendingReport>& reports) {
   if (!ReportingEnabled()) return;
   for (const auto& r : reports)
-    AddReport(-1.0, r.device, "n/a", c.Description, FormatFixed(c.DCAC.cosphi, 15, 2, ','),
+    AddReport(-1.0, r.device, "n/a", c.Description, FormatFixed(c.DCAC.cosphi, 15, 2, UserDecimalSeparator()),
               WholeNumber(c.DCAC.Uin, "V"), WholeNumber(c.DCAC.Pac, "W"), r.message, r.kind);
 }
 
