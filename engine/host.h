@@ -56,6 +56,14 @@ class IHost {
   // Adds the ribbon items of plug-in `index` ("Konfiguration...", "Info...",
   // "Verwende Plugin") under its name.
   virtual void AddPluginRibbonItems(int /*index*/, const std::string& /*name*/) {}
+
+  // ---- data files
+  // A project was opened from `path`: the main window keeps it as the path of
+  // the open project and shows it in its status bar.
+  virtual void SetCurrentProjectFile(const std::string& /*path*/) {}
+  // Saving a project that has no file yet: runs the "save as" command, which
+  // asks for a name and saves under it.
+  virtual void ProjectSaveAs() {}
 };
 
 // The host of the running program; a HeadlessHost until the main window sets its own.
