@@ -70,6 +70,14 @@ class IHost {
   virtual std::string ProjectDatabasePath() const { return {}; }
   // Path of the open project; empty when it has no file yet.
   virtual std::string CurrentProjectfile() const { return {}; }
+
+  // ---- data files
+  // A project was opened from `path`: the main window keeps it as the path of
+  // the open project and shows it in its status bar.
+  virtual void SetCurrentProjectFile(const std::string& /*path*/) {}
+  // Saving a project that has no file yet: runs the "save as" command, which
+  // asks for a name and saves under it.
+  virtual void ProjectSaveAs() {}
 };
 
 // The host of the running program; a HeadlessHost until the main window sets its own.
