@@ -98,14 +98,12 @@ struct Scheme {
     const double fsw = lf.SwitchingFrequencyValue, f = S.GridFrequency, T = S.GridPeriod;
     const double t1 = lf.IntegrationBorderL / kTwoPi * T, t2 = lf.IntegrationBorderR / kTwoPi * T;
     if (lf.CalcConductionLosses) {
-      double odd = 0, even = 0;
-      const double s0 = m.ConductionAt(t1);
-      const double sN = m.ConductionAt(t2);
-      for (int j = 1; j < N; ++j) {
+      double ends = 0, odd = 0, even = 0;
+      for (int j = 0; j <= N; ++j) {
         const double s = m.ConductionAt(t1 + static_cast<double>(j) / N * (t2 - t1));
-        (j % 2 ? odd : even) += s;
+        (j == 0 || j == N ? ends : j % 2 ? odd : even) += s;
       }
-      const double sum = s0 + sN + 4 * odd + 2 * even;
+      const double sum = ends + 4 * odd + 2 * even;
       L.Conduction = sum / 3 * (t2 - t1) / N * f;
     }
     if (fsw > 0) {
