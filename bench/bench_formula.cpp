@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/circuitvalues.h"
+#include "engine/headless_host.h"
+#include "engine/presets.h"
+#include "engine/state.h"
 #include "platform/formula/parser.h"
 
 namespace {
@@ -116,5 +120,47 @@ void CompileUncached(benchmark::State& state) {
   }
 }
 BENCHMARK(CompileUncached);
+
+// A new preset with a second stage (buck from the boost's output).
+TCircuitData TwoStagePreset() {
+  Engine().Reset();
+  HeadlessHost host;
+  SetHost(&host);
+  AddCircuitPreset();
+  SetHost(nullptr);
+  TCircuitData c = Engine().CircuitData[0];
+  TDCDC s = c.DCDCs[0];
+  s.ID = Guid::New();
+  s.DCDCType = "buck";
+  s.Uin = "Uout1";
+  s.Uout = "600";
+  c.DCDCs.push_back(s);
+  return c;
+}
+
+// Deriving a preset whose values stand (one pass and the check).
+void CalcCircuitValuesTwoStages(benchmark::State& state) {
+  TCircuitData c = TwoStagePreset();
+  FormulaParser p;
+  CalcCircuitValues(c, p);
+  for (auto _ : state) {
+    CalcCircuitValues(c, p);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(CalcCircuitValuesTwoStages);
+
+// A new operating point each time, as a sweep over input voltages derives.
+void CalcCircuitValuesTwoStagesNewPoint(benchmark::State& state) {
+  TCircuitData c = TwoStagePreset();
+  FormulaParser p;
+  int k = 0;
+  for (auto _ : state) {
+    c.DCAC.Uin = 400 + 50 * (k++ % 8);
+    CalcCircuitValues(c, p);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(CalcCircuitValuesTwoStagesNewPoint);
 
 }  // namespace

@@ -52,7 +52,7 @@ inline double PolyModel(const TCoefficients& c, double x) {
 }
 
 inline double LogModel(const TCoefficients& c, double x) {
-  return c.Alpha * std::log1p(c.Beta * x) + c.Gamma * x;
+  return c.Alpha * std::log(1 + c.Beta * x) + c.Gamma * x;
 }
 
 // The curve at x, extrapolated linearly past its ends. The model is evaluated
@@ -119,7 +119,7 @@ constexpr int kLogFitMaxIterations = 1000;
 void LogResiduals(const alglib::real_1d_array& c, alglib::real_1d_array& fi, void* ptr) {
   const auto& p = *static_cast<const std::vector<Point>*>(ptr);
   for (size_t i = 0; i < p.size(); ++i)
-    fi[i] = c[0] * std::log1p(c[1] * p[i].x) + c[2] * p[i].x - p[i].y;
+    fi[i] = c[0] * std::log(1 + c[1] * p[i].x) + c[2] * p[i].x - p[i].y;
 }
 
 void LogJacobian(const alglib::real_1d_array& c, alglib::real_1d_array& fi,
@@ -127,7 +127,7 @@ void LogJacobian(const alglib::real_1d_array& c, alglib::real_1d_array& fi,
   const auto& p = *static_cast<const std::vector<Point>*>(ptr);
   for (size_t i = 0; i < p.size(); ++i) {
     const double x = p[i].x;
-    const double l = std::log1p(c[1] * x);
+    const double l = std::log(1 + c[1] * x);
     fi[i] = c[0] * l + c[2] * x - p[i].y;
     jac[i][0] = l;
     jac[i][1] = c[0] * x / (c[1] * x + 1);

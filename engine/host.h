@@ -56,10 +56,6 @@ class IHost {
   // Adds the ribbon items of plug-in `index` ("Konfiguration...", "Info...",
   // "Verwende Plugin") under its name.
   virtual void AddPluginRibbonItems(int /*index*/, const std::string& /*name*/) {}
-
-  // ---- losses
-  // Decimal separator of the user's number format, for the numbers in reports.
-  virtual char DecimalSeparator() const { return ','; }
 };
 
 // The host of the running program; a HeadlessHost until the main window sets its own.

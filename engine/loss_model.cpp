@@ -5,10 +5,10 @@
 
 #include "engine/curves.h"
 #include "engine/helpers.h"
-#include "engine/host.h"
 #include "engine/lookups.h"
 #include "engine/lossplugins.h"
-#include "engine/pending_deps.h"
+#include "engine/circuitvalues.h"
+#include "engine/formulavars.h"
 #include "engine/state.h"
 #include "engine/waveforms.h"
 #include "platform/format.h"
@@ -49,7 +49,7 @@ FractionLossModel::FractionLossModel(const TCircuitData& Circuit, const TDevice&
 // ---------------------------------------------------------------- reports
 
 LossReportTexts::LossReportTexts(const TCircuitData& Circuit)
-    : cosphi(FormatFixed(Circuit.DCAC.cosphi, 9, 2, Host().DecimalSeparator())),
+    : cosphi(FormatFixed(Circuit.DCAC.cosphi, 9, 2, UserDecimalSeparator())),
       uin(FormatInt(RoundToInt64(Circuit.DCAC.Uin)) + "V"),
       pac(FormatInt(RoundToInt64(Circuit.DCAC.Pac)) + "W") {}
 

@@ -8,7 +8,7 @@
 
 #include "engine/losses.h"
 #include "engine/model.h"
-#include "engine/pending_deps.h"
+#include "engine/formulavars.h"
 #include "platform/numeric.h"
 
 namespace loss_schemes {

@@ -4,7 +4,9 @@
 #include <numbers>
 #include <string_view>
 
-#include "engine/pending_deps.h"
+#include "engine/circuitvalues.h"
+#include "engine/formulavars.h"
+#include "engine/helpers.h"
 #include "platform/calcerror.h"
 #include "platform/translation.h"
 

@@ -37,7 +37,7 @@ TEST(Complex, ArithmeticAndRoots) {
       {"sqrt(-4)", zdsqrt({-4, 0}), {0, 2}},
       {"sqrt(-4-0i)", zdsqrt({-4, -0.0}), {0, -2}},
       {"sqrt(0)", zdsqrt({0, 0}), {0, 0}},
-      // far from the real axis' neighbours: the small part keeps its precision
+      // close to the real axis: the small part keeps its precision
       {"sqrt(1e10+i)", zdsqrt({1e10, 1}), {std::sqrt(1e10 + 0.25e-10), 1 / (2 * std::sqrt(1e10))}},
       {"sqrt(-1e10+i)", zdsqrt({-1e10, 1}), {1 / (2 * std::sqrt(1e10)), std::sqrt(1e10)}},
       {"(-8)^(1/3)", zdpow({-8, 0}, {1.0 / 3, 0}), {1, kSqrt3}},
