@@ -48,6 +48,13 @@ class IHost {
   // A message box with an OK button.
   virtual void ShowMessage(const std::string& /*text*/) {}
 
+  // ---- efficiency, chip optimisation, plug-ins
+  // A message box asked for by a thread other than the GUI thread (a plug-in's
+  // message): the host shows it later on the GUI thread. Any thread may call it.
+  virtual void QueueMessage(const std::string& /*text*/) {}
+  // Taskbar progress back to none; called when a long run ends, however it ends.
+  virtual void TaskbarProgressReset() {}
+
   // Plot colours (RGB packed red-lowest), the main window's ColorArray.
   virtual std::vector<uint32_t> ColorArray() const;
 
