@@ -63,6 +63,28 @@ class IHost {
   // Adds the ribbon items of plug-in `index` ("Konfiguration...", "Info...",
   // "Verwende Plugin") under its name.
   virtual void AddPluginRibbonItems(int /*index*/, const std::string& /*name*/) {}
+
+  // ---- Main window services for the editors and views (shell).
+  // Supersampling factor of the diagrams: 2 with antialiasing, else 1.
+  virtual int AntiAliasMode() const { return 2; }
+  // While set, the editors skip their explanatory hint boxes.
+  virtual bool LessMessages() const { return false; }
+  // Device database folders, absolute, with a trailing "/".
+  virtual std::string IGBTDatabasePath() const { return {}; }
+  virtual std::string MOSFETDatabasePath() const { return {}; }
+  virtual std::string DiodeDatabasePath() const { return {}; }
+  virtual std::string CircuitDatabasePath() const { return {}; }
+  virtual std::string ProjectDatabasePath() const { return {}; }
+  // Path of the open project; empty when it has no file yet.
+  virtual std::string CurrentProjectfile() const { return {}; }
+
+  // ---- data files
+  // A project was opened from `path`: the main window keeps it as the path of
+  // the open project and shows it in its status bar.
+  virtual void SetCurrentProjectFile(const std::string& /*path*/) {}
+  // Saving a project that has no file yet: runs the "save as" command, which
+  // asks for a name and saves under it.
+  virtual void ProjectSaveAs() {}
 };
 
 // The host of the running program; a HeadlessHost until the main window sets its own.

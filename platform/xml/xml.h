@@ -53,6 +53,8 @@ class XmlElement {
   const XmlElement* Parent() const { return parent_; }
   // "Root/Child/Grandchild", for messages.
   std::string Path() const;
+  // The path and, for a read element, its line, as messages name an element.
+  std::string Location() const;
 
   // Children in document order.
   size_t ChildCount() const { return children_.size(); }

@@ -14,13 +14,12 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string Where(const XmlElement& e) {
-  if (e.Line() > 0)
-    return XmlSubst(zt("Element „%1“, Zeile %2"), {e.Path(), std::to_string(e.Line())});
-  return XmlSubst(zt("Element „%1“"), {e.Path()});
-}
-
 }  // namespace
+
+std::string XmlElement::Location() const {
+  if (line_ > 0) return XmlSubst(zt("Element „%1“, Zeile %2"), {Path(), std::to_string(line_)});
+  return XmlSubst(zt("Element „%1“"), {Path()});
+}
 
 bool XmlElement::NameIs(std::string_view name) const { return EqualNoCase(name_, name); }
 
@@ -87,13 +86,13 @@ double XmlElement::LookupFloat(std::string_view name, double def, bool* malforme
 
 long long XmlElement::IntegerValue() const {
   if (auto v = ParseInt(text_)) return *v;
-  throw ConversionError(XmlSubst(zt("„%1“ ist keine gültige Ganzzahl (%2)."), {XmlShorten(text_), Where(*this)}));
+  throw ConversionError(XmlSubst(zt("„%1“ ist keine gültige Ganzzahl (%2)."), {XmlShorten(text_), Location()}));
 }
 
 double XmlElement::FloatValue(std::string_view separators) const {
   if (auto v = ParseFloat(text_, separators)) return *v;
   throw ConversionError(
-      XmlSubst(zt("„%1“ ist keine gültige Gleitkommazahl (%2)."), {XmlShorten(text_), Where(*this)}));
+      XmlSubst(zt("„%1“ ist keine gültige Gleitkommazahl (%2)."), {XmlShorten(text_), Location()}));
 }
 
 const std::string* XmlElement::Attribute(std::string_view name) const {
