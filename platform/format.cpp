@@ -1,5 +1,6 @@
 #include "platform/format.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -236,3 +237,10 @@ std::optional<long long> ParseInt(std::string_view text) {
   if (res.ec != std::errc() || res.ptr != text.data() + e) return std::nullopt;
   return v;
 }
+
+namespace {
+std::atomic<char> g_userSeparator{','};
+}
+
+char UserDecimalSeparator() { return g_userSeparator.load(std::memory_order_relaxed); }
+void SetUserDecimalSeparator(char sep) { g_userSeparator.store(sep, std::memory_order_relaxed); }
