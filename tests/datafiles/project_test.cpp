@@ -148,7 +148,8 @@ TEST(ProjectFile, GoldenProjectReadsTheValuesWritten) {
   EXPECT_EQ(Engine().CalcSettings.IntegrationSteps, 200);
   EXPECT_EQ(Engine().CalcSettings.GridPeriod, 1.0 / 60);
   EXPECT_EQ(Engine().CalcSettings.HeatsinkTemperature, 80);
-  EXPECT_TRUE(Engine().Reports.empty());
+  for (const auto& r : Engine().Reports)
+    ADD_FAILURE() << r.CircuitDataDescription << ": " << r.Device << ": " << r.Messagetext;
 
   // Progress: one step per root child, labels for every device and preset.
   EXPECT_EQ(scope.host.positions, (std::vector<int>{0, 33, 67, 100}));
@@ -259,7 +260,8 @@ TEST(ProjectFile, OlderProjectTakesDefaultsForMissingElements) {
             "Bitte diese sofort \xC3\xBC" "berpr\xC3\xBC" "fen und ggfs. korrigieren.");
   EXPECT_EQ(p.DCDCs[0].Ldc, "0,0005");
   EXPECT_EQ(p.DCAC.Umppmax, 0);
-  EXPECT_EQ(p.General.LevelVoltages, (std::vector<std::string>{"", ""}));
+  // Two levels: two entries; the derivation reads the empty boundary as "Uin".
+  EXPECT_EQ(p.General.LevelVoltages, (std::vector<std::string>{"", "Uin"}));
   ASSERT_EQ(p.DeviceSetups.size(), 2u);
   EXPECT_EQ(p.DeviceSetups[0].UsedChipsInSerial, 1);
   EXPECT_EQ(p.DeviceSetups[0].UsedChipsInParallel, 1.0);
