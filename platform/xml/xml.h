@@ -92,7 +92,8 @@ class XmlElement {
   const std::string* Attribute(std::string_view name) const;
   void SetAttribute(std::string name, std::string value);
 
-  // Removes text, attributes and children; keeps the name.
+  // Removes text, attributes and children; keeps the name. (On an element
+  // inside a tree the removed children's memory returns with the tree.)
   void Clear();
 
   // Elements of a tree live in one pool owned by the tree's root, so building
