@@ -31,3 +31,8 @@ std::string FormatInt(long long value);
 std::optional<double> ParseFloat(std::string_view text, std::string_view seps);
 // Strict whole-number conversion: blanks around, optional sign, digits.
 std::optional<long long> ParseInt(std::string_view text);
+
+// The user's decimal separator (regional settings): set by the main window at
+// start, read by the engine's report texts and the data-file writers. ',' until set.
+char UserDecimalSeparator();
+void SetUserDecimalSeparator(char sep);

@@ -1,0 +1,378 @@
+#include "engine/loss_model.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/curves.h"
+#include "engine/helpers.h"
+#include "engine/lookups.h"
+#include "engine/lossplugins.h"
+#include "engine/circuitvalues.h"
+#include "engine/formulavars.h"
+#include "engine/state.h"
+#include "engine/waveforms.h"
+#include "platform/format.h"
+#include "platform/numeric.h"
+#include "platform/translation.h"
+
+namespace {
+
+bool IsCurveDevice(uint8_t type) { return type == DeviceIGBT || type == DeviceMOSFET || type == DeviceDiode; }
+
+const TDCDC* StageOf(const TCircuitData& c, const TLossFraction& lf) {
+  return lf.UseDCDCNumber < c.DCDCs.size() ? &c.DCDCs[lf.UseDCDCNumber] : nullptr;
+}
+
+}  // namespace
+
+FractionLossModel::FractionLossModel(const TCircuitData& Circuit, const TDevice& Device,
+                                     const TLossFraction& LossFraction, const TDeviceSetup& Setup,
+                                     FormulaParser& Parser, const TCalcSettings& Settings)
+    : C_(Circuit), D_(Device), LF_(LossFraction), P_(Parser), S_(Settings) {
+  isSwitch_ = D_.DeviceType == DeviceIGBT || D_.DeviceType == DeviceMOSFET;
+  isDiode_ = D_.DeviceType == DeviceDiode;
+  isResistor_ = D_.DeviceType == DeviceResistor;
+  n_ = D_.NumberOfParallelChipsPerModule;
+  if (n_ == 0) {
+    // Refused where it is entered; a file may still carry it.
+    n_ = 1;
+    if (ReportingEnabled())
+      Report(-1.0, zt("Anzahl der Chips pro Modul ist 0; es wird mit 1 gerechnet."), ReportWarning);
+  }
+  s_ = Setup.UsedChipsInSerial;
+  const double p = Setup.UsedChipsInParallel;
+  c_ = S_.UseRealModules ? std::ceil(p / n_) * n_ : p;
+  T_ = Setup.JunctionTemperature;
+  if (IsCurveDevice(D_.DeviceType)) GetSurroundingConductionCurves(D_, T_, condUpper_, condLower_);
+}
+
+// ---------------------------------------------------------------- reports
+
+LossReportTexts::LossReportTexts(const TCircuitData& Circuit)
+    : cosphi(FormatFixed(Circuit.DCAC.cosphi, 9, 2, UserDecimalSeparator())),
+      uin(FormatInt(RoundToInt64(Circuit.DCAC.Uin)) + "V"),
+      pac(FormatInt(RoundToInt64(Circuit.DCAC.Pac)) + "W") {}
+
+void FractionLossModel::Report(double t, const std::string& message, uint8_t kind) {
+  if (!ctx_) ctx_.emplace(ReportContext{DeviceReportText(D_), LF_.Description, LossReportTexts(C_)});
+  AddReport(t, ctx_->device, ctx_->fraction, C_.Description, ctx_->point.cosphi, ctx_->point.uin,
+            ctx_->point.pac, message, kind);
+}
+
+void FractionLossModel::ReportMissing(double t, const char* curveName, uint8_t kind) {
+  if (ReportingEnabled()) Report(t, MissingCurveMessage(curveName), kind);
+}
+
+// ---------------------------------------------------------------- conduction
+
+double FractionLossModel::CurveVoltageDrop(double chipCurrent) const {
+  const TConductionLosses& A = D_.ConductionLosses[condUpper_];
+  const TConductionLosses& B = D_.ConductionLosses[condLower_];
+  return CalcInterpolatedVoltageDrop(T_, A.Coefficients, B.Coefficients, D_.ConductionLossTrendlineMethod,
+                                     B.Temperature, A.Temperature, n_ * chipCurrent);
+}
+
+double FractionLossModel::Resistance() {
+  if (!resistance_) resistance_ = CalcResistance(D_, T_);
+  return *resistance_;
+}
+
+double FractionLossModel::DutyAt(double t) const { return CalcDutyCycleAt(C_, D_, LF_, t, S_); }
+
+double FractionLossModel::ConductionAt(double t) {
+  const TLossFraction& lf = LF_;
+  const bool curveDevice = IsCurveDevice(D_.DeviceType);
+  double loss = 0;
+  switch (lf.DeviceCurrentType) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: {
+      double I = 0;
+      if (lf.DeviceCurrentType == 0)
+        I = PositiveOrZero(DCDCSwitchCurrentAt(C_, D_, lf, t, P_, S_)) * lf.DeviceCurrentScale;
+      else if (lf.DeviceCurrentType == 1)
+        I = PositiveOrZero(DCDCDiodeCurrentAt(C_, D_, lf, t, P_, S_)) * lf.DeviceCurrentScale;
+      else if (lf.DeviceCurrentType == 2)
+        I = PositiveOrZero(DCDCInductorCurrentAt(C_, D_, lf, t, P_, S_)) * lf.DeviceCurrentScale;
+      else if (const TDCDC* st = StageOf(C_, lf))
+        I = st->Iout * lf.DeviceCurrentScale;
+      if (curveDevice) {
+        if (condUpper_ < 0 || condLower_ < 0) {
+          ReportMissing(t, "Uce(Ic)", ReportError);
+          return 0.0;
+        }
+        const double chip = I / c_;
+        loss = std::fabs(CurveVoltageDrop(chip) * chip * c_ * s_ * lf.ScaleConductionLosses);
+      } else if (isResistor_) {
+        loss = Resistance() * I * I * lf.ScaleConductionLosses;
+      }
+      break;
+    }
+    case 4:
+    case 5: {
+      const double d = DutyAt(t);
+      if (!(d > 0)) return 0.0;
+      double I;
+      if (lf.DeviceCurrentType == 4)
+        I = (ACCurrentAt(C_, D_, lf, t, S_) + C_.DCAC.Iac_peak * lf.DeviceCurrentOffset) * lf.DeviceCurrentScale;
+      else
+        I = (EvalFormulaAt(lf.DeviceCurrentOwnEquation, P_, t) + lf.DeviceCurrentOffset) * lf.DeviceCurrentScale;
+      if (curveDevice) {
+        if (condUpper_ < 0 || condLower_ < 0) {
+          ReportMissing(t, "Uce(Ic)", ReportError);
+          return 0.0;
+        }
+        double i = I / c_;
+        if (!(i >= 0)) i = 0;  // the other direction is a fraction of its own
+        loss = std::fabs(CurveVoltageDrop(i) * i * d * c_ * s_ * lf.ScaleConductionLosses);
+      } else if (isResistor_) {
+        const double Ip = I > 0 ? I : 0.0;
+        loss = Resistance() * Ip * Ip * lf.ScaleConductionLosses;
+      }
+      break;
+    }
+    case 6: {
+      // The last enabled plug-in with the entry point decides.
+      for (const auto& plugin : LossPlugins()) {
+        if (!plugin->Enabled() || !plugin->Has(LossEntry::CalcPcond)) continue;
+        loss = plugin->Call(LossEntry::CalcPcond, t, C_, D_, lf, S_);
+        if (!std::isfinite(loss)) {
+          if (ReportingEnabled())
+            Report(t, zt("Plugin lieferte keinen gültigen Wert; es wird 0 verwendet."), ReportError);
+          loss = 0;
+        }
+      }
+      break;
+    }
+    default:
+      return 0.0;
+  }
+  return loss < 0 ? 0.0 : loss;  // NaN passes on to the caller's check
+}
+
+// ---------------------------------------------------------------- switching
+
+template <class Rec>
+void FractionLossModel::FindEnergyCurves(const std::vector<Rec>& family, EnergyCurves& k,
+                                         void (*temperatureLookup)(const TDevice&, int32_t, int32_t&, int32_t&),
+                                         void (*setLookup)(const TDevice&, int32_t, uint16_t, int32_t&,
+                                                           int32_t&)) {
+  if (family.empty()) return;
+  temperatureLookup(D_, T_, k.upper, k.lower);
+  k.found = k.upper >= 0 && k.lower >= 0;
+  if (!k.found) return;
+  setLookup(D_, k.upper, Vs_, k.upperHi, k.upperLo);
+  setLookup(D_, k.lower, Vs_, k.lowerHi, k.lowerLo);
+  k.rows = k.upperHi >= 0 && k.upperLo >= 0 && k.lowerHi >= 0 && k.lowerLo >= 0;
+}
+
+template <class Rec, class RgRec>
+void FractionLossModel::FindGateRatio(const std::vector<Rec>& family, const std::vector<RgRec>& rgFamily,
+                                      EnergyCurves& k,
+                                      void (*rgLookup)(const TDevice&, int32_t, int32_t&, int32_t&),
+                                      double deviceResistor, double Rec::*curveResistor) {
+  if (rgFamily.empty()) return;
+  int32_t u = -1, l = -1;
+  rgLookup(D_, T_, u, l);
+  k.rgFound = u >= 0 && l >= 0;
+  if (!k.rgFound || !k.found) return;
+  const RgRec& A = rgFamily[u];
+  const RgRec& B = rgFamily[l];
+  // Independent of the current: one ratio serves every event of the fraction.
+  const double num =
+      CalcInterpolatedEnergyRg(T_, A.Coefficients, B.Coefficients, B.Temperature, A.Temperature, deviceResistor);
+  const double den = CalcInterpolatedEnergyRg(T_, A.Coefficients, B.Coefficients, B.Temperature, A.Temperature,
+                                              family[k.upper].*curveResistor);
+  k.rgRatio = den > 0 ? num / den : 1.0;
+}
+
+void FractionLossModel::PrepareSwitching() {
+  if (switchingPrepared_) return;
+  switchingPrepared_ = true;
+  eps_ = LF_.CalcSwitchingLossesForAllDC ? -2.0 : 1e-6;
+  const double v = RoundHalfEven(LF_.SwitchingVoltageValue / s_);
+  if (v >= 0 && v <= 65535) {
+    Vs_ = static_cast<uint16_t>(v);
+  } else {
+    Vs_ = v > 65535 ? 65535 : 0;
+    if (ReportingEnabled())
+      Report(-1.0, zt("Schaltspannung pro Chip liegt außerhalb von 0 bis 65535 V und wurde begrenzt."),
+             ReportWarning);
+  }
+  if (isSwitch_) {
+    FindEnergyCurves(D_.SwitchingOnLosses, on_, &GetSurroundingSwitchOnCurves, &GetSurroundingSwitchOnVoltageCurves);
+    FindGateRatio(D_.SwitchingOnLosses, D_.SwitchingOnRgLosses, on_, &GetSurroundingSwitchOnRgCurves,
+                  D_.GateOnResistor, &TSwitchingOnLosses::GateOnResistor);
+    FindEnergyCurves(D_.SwitchingOffLosses, off_, &GetSurroundingSwitchOffCurves,
+                     &GetSurroundingSwitchOffVoltageCurves);
+    FindGateRatio(D_.SwitchingOffLosses, D_.SwitchingOffRgLosses, off_, &GetSurroundingSwitchOffRgCurves,
+                  D_.GateOffResistor, &TSwitchingOffLosses::GateOffResistor);
+  } else if (isDiode_) {
+    FindEnergyCurves(D_.SwitchingRecLosses, rec_, &GetSurroundingRecCurves, &GetSurroundingRecVoltageCurves);
+    if (rec_.found)
+      FindGateRatio(D_.SwitchingRecLosses, D_.SwitchingRecRgLosses, rec_, &GetSurroundingRecRgCurves,
+                    D_.GateRecResistor, &TSwitchingRecLosses::GateOnResistor);
+  }
+}
+
+template <class Rec>
+double FractionLossModel::KindEnergy(const std::vector<Rec>& family, const EnergyCurves& k, double chipCurrent,
+                                     double scale) const {
+  // A record without voltage sets has been reported by its lookup.
+  if (!k.rows) return 0.0;
+  const Rec& U = family[k.upper];
+  const Rec& L = family[k.lower];
+  const double x = n_ * chipCurrent;
+  const double eU = CalcInterpolatedEnergy(Vs_, U.Coefficients[k.upperHi], U.Coefficients[k.upperLo],
+                                           U.Voltages[k.upperLo], U.Voltages[k.upperHi], x);
+  const double eL = CalcInterpolatedEnergy(Vs_, L.Coefficients[k.lowerHi], L.Coefficients[k.lowerLo],
+                                           L.Voltages[k.lowerLo], L.Voltages[k.lowerHi], x);
+  const double E = CalcInterpolatedValue(T_, U.Temperature, L.Temperature, eU, eL) / n_ * k.rgRatio;
+  return std::fabs(c_ * E * s_ * scale);
+}
+
+double FractionLossModel::ChargeEnergy(double chipCurrent, double tev) {
+  const double I = n_ * chipCurrent;
+  const double key = RoundHalfEven(I);
+  if (!(key >= 0 && key <= 65535) && ReportingEnabled())
+    Report(tev, zt("Durchlassstrom liegt außerhalb von 0 bis 65535 A und wurde für die Qrr-Kurven begrenzt."),
+           ReportWarning);
+  const double E = CalcRecoveryEnergyFromQrr(T_, D_, LF_.SwitchingVoltageValue / s_, I) / n_;
+  return std::fabs(c_ * E * s_ * LF_.ScaleSwitchingRecLosses);
+}
+
+TSwitchingEnergies FractionLossModel::EnergiesAt(double tev, double tend) {
+  TSwitchingEnergies E;
+  const TLossFraction& lf = LF_;
+  if (isResistor_) return E;
+  // Without a switching frequency there are no switching events.
+  if (!(lf.SwitchingFrequencyValue > 0)) return E;
+  const uint8_t type = lf.DeviceCurrentType;
+
+  if (type == 6) {
+    auto checked = [&](double v) {
+      if (std::isfinite(v)) return v;
+      if (ReportingEnabled())
+        Report(tev, zt("Plugin lieferte keinen gültigen Wert; es wird 0 verwendet."), ReportError);
+      return 0.0;
+    };
+    // Every enabled plug-in clears all three; the last one decides.
+    for (const auto& plugin : LossPlugins()) {
+      if (!plugin->Enabled()) continue;
+      E = {};
+      if (isSwitch_ && lf.CalcSwitchingOnLosses && plugin->Has(LossEntry::CalcPswon))
+        E.Eon = checked(plugin->Call(LossEntry::CalcPswon, tev, C_, D_, lf, S_));
+      if (isSwitch_ && lf.CalcSwitchingOffLosses && plugin->Has(LossEntry::CalcPswoff))
+        E.Eoff = checked(plugin->Call(LossEntry::CalcPswoff, tev, C_, D_, lf, S_));
+      if (isDiode_ && lf.CalcSwitchingRecLosses && plugin->Has(LossEntry::CalcPswrec))
+        E.Erec = checked(plugin->Call(LossEntry::CalcPswrec, tev, C_, D_, lf, S_));
+    }
+    E.Eon = E.Eon < 0 ? 0 : E.Eon;
+    E.Eoff = E.Eoff < 0 ? 0 : E.Eoff;
+    E.Erec = E.Erec < 0 ? 0 : E.Erec;
+    return E;
+  }
+  if (type > 6) return E;
+  PrepareSwitching();
+
+  const bool dcType = type <= 3;
+  double Ion = 0, Ioff = 0, Irec = 0, Ic = 0;
+  bool zeroOff = false, zeroRec = false;
+  if (dcType) {
+    const TDCDC* st = StageOf(C_, lf);
+    if (!st || !(eps_ < st->Ddc && st->Ddc < 1 - eps_)) return E;
+    if (type <= 2) {
+      auto IL = [&](double x) {
+        const double v = DCDCInductorCurrentAt(C_, D_, lf, x, P_, S_) * lf.DeviceCurrentScale;
+        return v > 0 ? v : 0.0;
+      };
+      double A, B;  // switch-off; switch-on and recovery
+      if (!lf.DeviceCurrentUseOwnDCEquation) {
+        if (!lf.UseNegativeCurrent) {
+          A = IL(0.9999 * st->Ddc / lf.SwitchingFrequencyValue);
+          B = IL(0);
+        } else {
+          A = IL(0);
+          B = 0;
+        }
+      } else if (!lf.UseNegativeCurrent) {
+        A = IL(tend);
+        B = IL(tev);
+      } else {
+        A = IL(tev);
+        B = IL(tend);
+      }
+      if (lf.ExchangeSwitchOnOffCurrent) std::swap(A, B);
+      Ioff = A / c_;
+      Ion = Irec = B / c_;
+      zeroOff = Ioff == 0;
+      zeroRec = Irec == 0;
+    } else {
+      const double I = st->Iout * lf.DeviceCurrentScale;
+      const double r = lf.CurrentRippleValue;
+      Ion = (1 - r / 2) * I / c_;
+      Ioff = Irec = (1 + r / 2) * I / c_;
+      zeroOff = zeroRec = I / c_ == 0;
+    }
+  } else {
+    const double d = DutyAt(tev);
+    if (!(eps_ < d && d < 1 - eps_)) return E;
+    double Iu, Il;
+    if (type == 4) {
+      const double off = C_.DCAC.Iac_peak * lf.DeviceCurrentOffset;
+      Ic = (ACCurrentAt(C_, D_, lf, tev, S_) + off) * lf.DeviceCurrentScale;
+      Iu = (ACCurrentUpperEnvelopeAt(C_, D_, lf, tev, S_) + off) * lf.DeviceCurrentScale;
+      Il = (ACCurrentLowerEnvelopeAt(C_, D_, lf, tev, S_) + off) * lf.DeviceCurrentScale;
+    } else {
+      Ic = Iu = Il = (EvalFormulaAt(lf.DeviceCurrentOwnEquation, P_, tev) + lf.DeviceCurrentOffset) *
+                     lf.DeviceCurrentScale;
+    }
+    Ion = Il / c_;
+    Ioff = Irec = Iu / c_;
+    if (!(Ic > 0)) Ion = Ioff = Irec = 0;
+    zeroOff = Ioff == 0;
+    zeroRec = Irec == 0;
+  }
+  const bool zeroRule = S_.SetSwitchOffLossToZeroOnZeroCurrent;
+
+  if (isSwitch_ && lf.CalcSwitchingOnLosses && (dcType || Ion > 0)) {
+    if (on_.found) {
+      if (!on_.rgFound) ReportMissing(tev, "Eon(Rg)", ReportWarning);
+      E.Eon = KindEnergy(D_.SwitchingOnLosses, on_, Ion, lf.ScaleSwitchingOnLosses);
+    } else {
+      ReportMissing(tev, "Eon(Ic)", ReportError);
+    }
+  }
+  if (isSwitch_ && lf.CalcSwitchingOffLosses && (dcType || Ioff > 0)) {
+    if (off_.found) {
+      if (!(dcType && zeroRule && zeroOff)) {
+        if (!off_.rgFound) ReportMissing(tev, "Eoff(Rg)", ReportWarning);
+        E.Eoff = KindEnergy(D_.SwitchingOffLosses, off_, Ioff, lf.ScaleSwitchingOffLosses);
+      }
+    } else {
+      ReportMissing(tev, "Eoff(Ic)", ReportError);
+    }
+  }
+  if (isDiode_ && lf.CalcSwitchingRecLosses) {
+    const bool hasQrr = !D_.SwitchingReverseRecoveryCharges.empty();
+    const bool fromCurves = dcType ? rec_.found : (rec_.found && Ic > 0);
+    const bool fromCharge = !fromCurves && hasQrr && (dcType || Ic >= 0);
+    if (fromCurves) {
+      if (!(zeroRule && zeroRec)) {
+        if (!rec_.rgFound && !hasQrr) ReportMissing(tev, "Erec(Rg)", ReportWarning);
+        E.Erec = KindEnergy(D_.SwitchingRecLosses, rec_, Irec, lf.ScaleSwitchingRecLosses);
+      }
+    } else if (fromCharge) {
+      if (!(zeroRule && zeroRec)) E.Erec = ChargeEnergy(Irec, tev);
+    } else if (dcType) {
+      ReportMissing(tev, "Erec(Ic) oder Erec(trr(dIfdt), Qrr(dIfdt))", ReportError);
+    } else if (Ic > 0 && !hasQrr) {
+      ReportMissing(tev, "Erec(Ic)", ReportError);
+    }
+  }
+  E.Eon = E.Eon < 0 ? 0 : E.Eon;
+  E.Eoff = E.Eoff < 0 ? 0 : E.Eoff;
+  E.Erec = E.Erec < 0 ? 0 : E.Erec;
+  return E;
+}

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "engine/host.h"
+#include "engine/losses.h"
+#include "engine/state.h"
+#include "loss_fixtures.h"
+#include "platform/calcerror.h"
+
+using namespace fixtures;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A preset whose derived values are simple: no DC/DC stage, no AC inductance.
+TCircuitData PlainPreset() {
+  TCircuitData c;
+  c.ID = Guid::New();
+  c.Description = "Plain";
+  c.DCAC.Pacmax = 10000;
+  c.DCAC.Pderate = 100;
+  c.DCAC.Uin = 800;
+  c.DCAC.Uinmin = 400;
+  c.DCAC.Uinmax = 1000;
+  c.DCAC.Uac_rms = 230;
+  c.DCAC.fsw_ac = 3000;
+  c.DCAC.Lac = "0";
+  c.DCAC.rac = 20;
+  c.DCAC.cosphi = 1;
+  c.General.NrOfVoltageLevels = 2;
+  c.General.NrOfPhases = 3;
+  c.General.LevelVoltages = {"0", "Uin"};
+  return c;
+}
+
+// A fraction whose losses come from the plug-in double: 10 W conduction at
+// every instant over the whole period, 1 mJ per switch-on at 3 kHz (60 events
+// of 50 Hz, so 3 W).
+TLossFraction PluginFraction() {
+  TLossFraction lf = AcFraction();
+  lf.DeviceCurrentType = 6;
+  lf.SwitchingVoltage = "600";
+  lf.SwitchingFrequency = "3000";
+  lf.CurrentRipple = "20";
+  lf.IntegrationBorderR = 2 * kPi;
+  return lf;
+}
+
+class SystemLosses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine().Reset();
+    plugin = std::make_shared<FakePlugin>();
+    plugin->has[0] = plugin->has[1] = true;
+    plugin->value = [](LossEntry e, double) { return e == LossEntry::CalcPcond ? 10.0 : 1e-3; };
+    SetLossPlugins({plugin});
+    Engine().CircuitData.push_back(PlainPreset());
+  }
+  void TearDown() override { SetLossPlugins({}); }
+
+  TDevice& Add(TDevice d, uint16_t serial = 1, double parallel = 1, int32_t T = 125) {
+    d.LossFractions = {PluginFraction()};
+    Preset().DeviceSetups.push_back(SetupOf(d, serial, parallel, T));
+    Engine().Devices.push_back(std::move(d));
+    return Engine().Devices.back();
+  }
+  TCircuitData& Preset() { return Engine().CircuitData[0]; }
+
+  std::shared_ptr<FakePlugin> plugin;
+};
+
+}  // namespace
+
+TEST_F(SystemLosses, RowsFieldsAndTotal) {
+  TDevice& s = Add(Igbt());
+  s.lossmultiplicator = 2;
+  s.Rth1 = 0.5;
+  TDevice& r = Add(Resistor(), 1, 1, 60);
+  r.ResistorLosses.UseACLossEstimation = true;
+  r.ResistorLosses.PercentOfDCLosses = 20;
+  Add(Igbt(), 0);  // not used by the preset
+  Engine().Devices[2].ConductionLossValue = 7;
+  Engine().Devices[2].CalculatedJunctionTemperature = 33;
+  Add(Diode()).LossFractions.clear();
+
+  const double total = CalcSystemLosses(Preset());
+  // The switch counts twice; the resistor adds 20 % of its conduction loss.
+  EXPECT_NEAR(total, 2 * 13 + 12, 1e-9);
+
+  const auto& rows = Engine().DeviceLosses;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].DeviceID, Engine().Devices[0].ID);
+  EXPECT_EQ(rows[0].DeviceName, "Maker Part (S1)");
+  EXPECT_EQ(rows[0].LossFractionID, Engine().Devices[0].LossFractions[0].ID);
+  EXPECT_EQ(rows[0].LossFractionName, "LF");
+  EXPECT_EQ(rows[0].DeviceType, DeviceIGBT);
+  EXPECT_NEAR(rows[0].ConductionLosses, 10, 1e-9);
+  EXPECT_NEAR(rows[0].SwitchOnLosses, 3, 1e-9);
+  EXPECT_EQ(rows[0].SwitchOffLosses, 0.0);
+  EXPECT_EQ(rows[0].LossMultiplicator, 2);
+  EXPECT_NEAR(rows[1].ConductionLosses, 10, 1e-9);
+  EXPECT_NEAR(rows[1].SwitchOnLosses, 2, 1e-9);
+
+  const auto& d = Engine().Devices;
+  EXPECT_NEAR(d[0].ConductionLossValue, 10, 1e-9);  // before the multiplier
+  EXPECT_NEAR(d[0].SwitchOnLossValue, 3, 1e-9);
+  EXPECT_NEAR(d[0].CalculatedJunctionTemperature, 95 + 13 * 0.5, 1e-9);
+  EXPECT_EQ(d[1].CalculatedJunctionTemperature, 60);  // a resistor keeps its setup's temperature
+  // Not used: 0 W and the heatsink, not what an earlier calculation left.
+  EXPECT_EQ(d[2].ConductionLossValue, 0.0);
+  EXPECT_EQ(d[2].CalculatedJunctionTemperature, 95);
+  // A diode without fractions sits at the heatsink temperature.
+  EXPECT_EQ(d[3].CalculatedJunctionTemperature, 95);
+  // The fractions' formulas were evaluated into their value fields.
+  EXPECT_EQ(d[0].LossFractions[0].SwitchingFrequencyValue, 3000);
+  EXPECT_EQ(d[0].LossFractions[0].CurrentRippleValue, 0.2);
+  EXPECT_TRUE(Engine().Reports.empty());
+}
+
+TEST_F(SystemLosses, JunctionTemperatureReports) {
+  // No thermal resistance: the junction sits at the heatsink temperature.
+  struct Case {
+    const char* name;
+    int32_t tj;
+    const char* message;
+    uint8_t kind;
+  } cases[] = {
+      {"well below", 120, nullptr, 0},
+      {"5 K below", 145, nullptr, 0},
+      {"4 K below", 146, "Bauteiltemperatur nahe der maximalen Junction-Temperatur von 150°C", ReportWarning},
+      {"3 K below", 147, "Bauteiltemperatur nahe der maximalen Junction-Temperatur von 150°C", ReportWarning},
+      {"at the maximum", 150, "Bauteiltemperatur nahe der maximalen Junction-Temperatur von 150°C", ReportWarning},
+      {"1 K above", 151, "Bauteiltemperatur übersteigt maximale Junction-Temperatur von 150°C", ReportCritical},
+  };
+  for (const auto& k : cases) {
+    SetUp();
+    Engine().CalcSettings.HeatsinkTemperature = k.tj;
+    TDevice& d = Add(Igbt());
+    CalcSystemLosses(Preset());
+    EXPECT_EQ(d.CalculatedJunctionTemperature, k.tj) << k.name;
+    if (!k.message) {
+      EXPECT_TRUE(Engine().Reports.empty()) << k.name;
+      continue;
+    }
+    ASSERT_EQ(Engine().Reports.size(), 1u) << k.name;
+    const TReport& r = Engine().Reports[0];
+    EXPECT_EQ(r.Messagetext, k.message) << k.name;
+    EXPECT_EQ(r.MessageType, k.kind) << k.name;
+    EXPECT_EQ(r.t, -1.0);
+    EXPECT_EQ(r.Device, "S1");
+    EXPECT_EQ(r.LossFraction, "");
+    EXPECT_EQ(r.CircuitDataDescription, "Plain");
+    EXPECT_EQ(r.Uin, "800V");
+    EXPECT_EQ(r.Pac, "10000W");
+    // Reporting off: the same temperature, no report.
+    Engine().Reports.clear();
+    Engine().ReportingDisabled = true;
+    CalcSystemLosses(Preset());
+    EXPECT_TRUE(Engine().Reports.empty()) << k.name;
+  }
+  // A device the preset does not use is not checked.
+  SetUp();
+  Add(Igbt(), 1, 0).MaxJunctionTemperature = 50;
+  CalcSystemLosses(Preset());
+  EXPECT_TRUE(Engine().Reports.empty());
+}
+
+TEST_F(SystemLosses, AnErrorLeavesNoPartialResults) {
+  TDevice& a = Add(Igbt());
+  TDevice& b = Add(Igbt());
+  b.LossFractions[0].SwitchingFrequency = "3000/(Uin-800)";
+  a.ConductionLossValue = 7;
+  Engine().DeviceLosses.resize(3);
+  EXPECT_THROW(CalcSystemLosses(Preset()), CalcError);
+  EXPECT_TRUE(Engine().DeviceLosses.empty());
+  EXPECT_EQ(a.ConductionLossValue, 7);
+}
+
+TEST_F(SystemLosses, SettingsWithoutGridPeriodAreRefused) {
+  Add(Igbt());
+  Engine().CalcSettings.GridFrequency = 0;
+  EXPECT_THROW(CalcSystemLosses(Preset()), CalcError);
+}
+
+TEST(TemperatureRise, ThermalPathsAndChips) {
+  TDevice d = Igbt();
+  d.NumberOfParallelChipsPerModule = 2;
+  d.Rth1 = 0.1;
+  d.Rth2 = 0.2;
+  d.Rth3 = 0.4;
+  d.Zth_r = {0.05, 0.03, 0.5};
+  d.Zth_tau = {0.01, 0.1, 0};  // a term without time constant does not count
+  struct Case {
+    const char* name;
+    bool use[4], scale[4];
+    bool realModules;
+    double rth;     // K/W of one chip
+    double chips;   // that share the loss
+  } cases[] = {
+      {"case only", {true, false, false, false}, {false, false, false, false}, false, 0.1, 6},
+      {"all three", {true, true, true, false}, {false, false, false, false}, false, 0.7, 6},
+      {"per module to per chip", {true, true, false, false}, {true, false, false, false}, false, 0.4, 6},
+      {"foster terms", {false, false, false, true}, {false, false, false, true}, false, 0.16, 6},
+      {"whole modules", {true, false, false, false}, {false, false, false, false}, true, 0.1, 8},
+  };
+  for (const auto& k : cases) {
+    TLossFraction lf;
+    lf.UseRth1 = k.use[0], lf.UseRth2 = k.use[1], lf.UseRth3 = k.use[2], lf.UseZth = k.use[3];
+    lf.ScaleRth1 = k.scale[0], lf.ScaleRth2 = k.scale[1], lf.ScaleRth3 = k.scale[2], lf.ScaleZth = k.scale[3];
+    TCalcSettings s;
+    s.UseRealModules = k.realModules;
+    // 2 in series, 3 in parallel (whole modules of two: 4).
+    EXPECT_NEAR(CalcTemperatureRise(d, lf, SetupOf(d, 2, 3), 24, s), 24 / k.chips * k.rth, 1e-12) << k.name;
+  }
+}
