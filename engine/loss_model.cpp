@@ -46,6 +46,11 @@ FractionLossModel::FractionLossModel(const TCircuitData& Circuit, const TDevice&
   if (IsCurveDevice(D_.DeviceType)) GetSurroundingConductionCurves(D_, T_, condUpper_, condLower_);
 }
 
+PluginCallArgs& FractionLossModel::PluginArgs() {
+  if (!pluginArgs_) pluginArgs_ = std::make_unique<PluginCallArgs>(C_, D_, LF_, S_);
+  return *pluginArgs_;
+}
+
 // ---------------------------------------------------------------- reports
 
 LossReportTexts::LossReportTexts(const TCircuitData& Circuit)
@@ -136,7 +141,7 @@ double FractionLossModel::ConductionAt(double t) {
       // The last enabled plug-in with the entry point decides.
       for (const auto& plugin : LossPlugins()) {
         if (!plugin->Enabled() || !plugin->Has(LossEntry::CalcPcond)) continue;
-        loss = plugin->Call(LossEntry::CalcPcond, t, C_, D_, lf, S_);
+        loss = plugin->Call(LossEntry::CalcPcond, t, PluginArgs());
         if (!std::isfinite(loss)) {
           if (ReportingEnabled())
             Report(t, zt("Plugin lieferte keinen gültigen Wert; es wird 0 verwendet."), ReportError);
@@ -262,11 +267,11 @@ TSwitchingEnergies FractionLossModel::EnergiesAt(double tev, double tend) {
       if (!plugin->Enabled()) continue;
       E = {};
       if (isSwitch_ && lf.CalcSwitchingOnLosses && plugin->Has(LossEntry::CalcPswon))
-        E.Eon = checked(plugin->Call(LossEntry::CalcPswon, tev, C_, D_, lf, S_));
+        E.Eon = checked(plugin->Call(LossEntry::CalcPswon, tev, PluginArgs()));
       if (isSwitch_ && lf.CalcSwitchingOffLosses && plugin->Has(LossEntry::CalcPswoff))
-        E.Eoff = checked(plugin->Call(LossEntry::CalcPswoff, tev, C_, D_, lf, S_));
+        E.Eoff = checked(plugin->Call(LossEntry::CalcPswoff, tev, PluginArgs()));
       if (isDiode_ && lf.CalcSwitchingRecLosses && plugin->Has(LossEntry::CalcPswrec))
-        E.Erec = checked(plugin->Call(LossEntry::CalcPswrec, tev, C_, D_, lf, S_));
+        E.Erec = checked(plugin->Call(LossEntry::CalcPswrec, tev, PluginArgs()));
     }
     E.Eon = E.Eon < 0 ? 0 : E.Eon;
     E.Eoff = E.Eoff < 0 ? 0 : E.Eoff;

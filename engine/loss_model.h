@@ -5,9 +5,11 @@
 // costs the waveform and the curve evaluations only. Used by the public
 // CalcConductionLoss / CalcSwitchingEnergies and by the operating point.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/lossplugins.h"
 #include "engine/losses.h"
 #include "engine/model.h"
 
@@ -91,4 +93,7 @@ class FractionLossModel {
     LossReportTexts point;
   };
   std::optional<ReportContext> ctx_;
+
+  PluginCallArgs& PluginArgs();
+  std::unique_ptr<PluginCallArgs> pluginArgs_;
 };
