@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "datafiles/pending_engine.h"
+#include "engine/curves.h"
+#include "engine/devices.h"
+#include "engine/helpers.h"
 #include "datafiles/xmlvalues.h"
 #include "platform/translation.h"
 

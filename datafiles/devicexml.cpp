@@ -3,7 +3,9 @@
 #include <numbers>
 
 #include "datafiles/curvexml.h"
-#include "datafiles/pending_engine.h"
+#include "engine/curves.h"
+#include "engine/devices.h"
+#include "engine/helpers.h"
 #include "datafiles/xmlvalues.h"
 #include "platform/translation.h"
 

@@ -1,6 +1,6 @@
 #include "datafiles/presetxml.h"
 
-#include "datafiles/pending_engine.h"
+#include "engine/helpers.h"
 #include "datafiles/xmlvalues.h"
 #include "engine/host.h"
 #include "platform/format.h"

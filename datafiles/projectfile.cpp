@@ -5,7 +5,7 @@
 
 #include "datafiles/curvexml.h"
 #include "datafiles/devicexml.h"
-#include "datafiles/pending_engine.h"
+#include "engine/circuitvalues.h"
 #include "datafiles/presetxml.h"
 #include "datafiles/xmlvalues.h"
 #include "engine/host.h"

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <deque>
 
 #include "platform/format.h"
 #include "platform/translation.h"
@@ -21,6 +22,37 @@ std::string XmlElement::Location() const {
   return XmlSubst(zt("Element „%1“"), {Path()});
 }
 
+struct XmlElement::Pool {
+  std::deque<XmlElement> nodes;
+  XmlElement& New(std::string name, XmlElement* parent) {
+    return nodes.emplace_back(PoolKey{}, std::move(name), this, parent);
+  }
+};
+
+XmlElement::XmlElement(std::string name)
+    : name_(std::move(name)), ownedPool_(std::make_unique<Pool>()) {
+  pool_ = ownedPool_.get();
+}
+
+XmlElement::XmlElement(PoolKey, std::string name, Pool* pool, XmlElement* parent)
+    : name_(std::move(name)), parent_(parent), pool_(pool) {}
+
+XmlElement::~XmlElement() = default;
+
+void XmlElement::TakeTree(XmlElement& other) {
+  name_ = std::move(other.name_);
+  text_ = std::move(other.text_);
+  attrs_ = std::move(other.attrs_);
+  children_ = std::move(other.children_);
+  line_ = other.line_;
+  ownedPool_ = std::move(other.ownedPool_);
+  pool_ = ownedPool_.get();
+  for (XmlElement* c : children_) c->parent_ = this;
+  other.ownedPool_ = std::make_unique<Pool>();
+  other.pool_ = other.ownedPool_.get();
+  other.children_.clear();
+}
+
 bool XmlElement::NameIs(std::string_view name) const { return EqualNoCase(name_, name); }
 
 std::string XmlElement::Path() const {
@@ -35,9 +67,9 @@ std::string XmlElement::Path() const {
 }
 
 XmlElement& XmlElement::Add(std::string name) {
-  children_.push_back(std::make_unique<XmlElement>(std::move(name)));
-  children_.back()->parent_ = this;
-  return *children_.back();
+  XmlElement& e = pool_->New(std::move(name), this);
+  children_.push_back(&e);
+  return e;
 }
 
 XmlElement& XmlElement::Add(std::string name, std::string text) {
@@ -52,7 +84,7 @@ XmlElement& XmlElement::Add(std::string name, int64_t value) {
 
 const XmlElement* XmlElement::Find(std::string_view name) const {
   for (size_t i = children_.size(); i-- > 0;)
-    if (children_[i]->NameIs(name)) return children_[i].get();
+    if (children_[i]->NameIs(name)) return children_[i];
   return nullptr;
 }
 
@@ -114,6 +146,11 @@ void XmlElement::Clear() {
   text_.clear();
   attrs_.clear();
   children_.clear();
+  // A root's pool holds only its own descendants: free them.
+  if (ownedPool_) {
+    ownedPool_ = std::make_unique<Pool>();
+    pool_ = ownedPool_.get();
+  }
 }
 
 void XmlDocument::Clear() {

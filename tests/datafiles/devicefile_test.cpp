@@ -165,7 +165,9 @@ TEST(LossExport, ImportsTheFamiliesOfItsKind) {
   EXPECT_EQ(on.Eon[0], (std::vector<double>{0, 0.006, 0.015}));
   EXPECT_EQ(on.Coefficients.size(), 2u);
   EXPECT_EQ(igbt.SwitchingOffLosses[0].Eoff[0], (std::vector<double>{0.001, 0.016, 0.034}));
-  EXPECT_EQ(igbt.SwitchingOnRgLosses, before.SwitchingOnRgLosses);
+  // Families the export does not carry keep their points (their fits are redone).
+  EXPECT_EQ(igbt.SwitchingOnRgLosses[0].Resistors, before.SwitchingOnRgLosses[0].Resistors);
+  EXPECT_EQ(igbt.SwitchingOnRgLosses[0].Eon, before.SwitchingOnRgLosses[0].Eon);
   EXPECT_EQ(igbt.SwitchingRecLosses, before.SwitchingRecLosses);
 
   TDevice diode;

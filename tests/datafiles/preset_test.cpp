@@ -38,6 +38,9 @@ TEST(PresetFile, GoldenFileImportsAndWritesBack) {
   const auto all = ReadPresetFileAll(Path("presets.zpk"));
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(first[0], all[0]);
+  // Reading appends nowhere: the project's presets and list stay as they are.
+  EXPECT_TRUE(Engine().CircuitData.empty());
+  EXPECT_EQ(scope.host.PresetBoxCount(), 0);
 
   const TCircuitData& a = all[0];
   EXPECT_EQ(a.ID, *Guid::Parse(kGuid));

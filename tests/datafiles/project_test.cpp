@@ -148,7 +148,8 @@ TEST(ProjectFile, GoldenProjectReadsTheValuesWritten) {
   EXPECT_EQ(Engine().CalcSettings.IntegrationSteps, 200);
   EXPECT_EQ(Engine().CalcSettings.GridPeriod, 1.0 / 60);
   EXPECT_EQ(Engine().CalcSettings.HeatsinkTemperature, 80);
-  EXPECT_TRUE(Engine().Reports.empty());
+  for (const auto& r : Engine().Reports)
+    ADD_FAILURE() << r.CircuitDataDescription << ": " << r.Device << ": " << r.Messagetext;
 
   // Progress: one step per root child, labels for every device and preset.
   EXPECT_EQ(scope.host.positions, (std::vector<int>{0, 33, 67, 100}));
@@ -190,4 +191,187 @@ TEST(ProjectFile, EmptyNameRunsSaveAs) {
   HostScope scope;
   SaveProjectFile("", ',');
   EXPECT_EQ(scope.host.saveAsCalls, 1);
+}
+
+TEST(ProjectFile, OlderProjectTakesDefaultsForMissingElements) {
+  HostScope scope;
+  const std::string dir = ScratchDir("old-project");
+  ProjectGUI().HeatsinkTemperature = 70;
+  Engine().CalcSettings.IntegrationSteps = 400;
+  OpenProjectFile(Path("old_project.zpj"));
+  ASSERT_EQ(Engine().Devices.size(), 2u);
+
+  const TDevice& s1 = DeviceById("4D3C2B1A-0F9E-48D7-A6B5-C4D3E2F1A0B9");
+  EXPECT_EQ(s1.DeviceType, DeviceIGBT);
+  EXPECT_EQ(s1.Manufacturer, "Gr\xC3\xBCner & Co");  // Windows-1252 in the file
+  EXPECT_EQ(s1.NumberOfParallelChipsPerModule, 1);
+  EXPECT_TRUE(s1.Zth_r.empty());
+  // Sorted on reading; items under other names read by position.
+  ASSERT_EQ(s1.ConductionLosses.size(), 2u);
+  EXPECT_EQ(s1.ConductionLosses[0].Temperature, 25);
+  EXPECT_EQ(s1.ConductionLosses[1].Temperature, 150);
+  EXPECT_EQ(s1.ConductionLosses[1].Currents, (std::vector<double>{0, 50, 100}));
+  ASSERT_EQ(s1.SwitchingOnLosses.size(), 1u);
+  EXPECT_EQ(s1.SwitchingOnLosses[0].Voltages, (std::vector<uint16_t>{300, 400}));
+  EXPECT_EQ(s1.SwitchingOnLosses[0].Eon[0], (std::vector<double>{0, 0.002}));
+  EXPECT_EQ(s1.SwitchingOnLosses[0].Eon[1], (std::vector<double>{0, 0.003}));
+  // Project values of a new device.
+  EXPECT_EQ(s1.GateOnResistor, 5.0);
+  EXPECT_EQ(s1.GateOffResistor, 5.0);
+  EXPECT_EQ(s1.GateRecResistor, 0.0);
+  EXPECT_EQ(s1.lossmultiplicator, 1);
+  EXPECT_EQ(s1.MaxJunctionTemperature, 150);
+  // The loss fraction: stored defaults, flags as stored ("-1" true, "1" false),
+  // and a new fraction's values for what the file lacks.
+  ASSERT_EQ(s1.LossFractions.size(), 1u);
+  const TLossFraction& f = s1.LossFractions[0];
+  EXPECT_TRUE(f.UseRth1 && f.UseRth2 && f.UseRth3);
+  EXPECT_FALSE(f.UseZth);
+  EXPECT_TRUE(f.ScaleRth1 && f.ScaleRth2 && f.ScaleRth3 && f.ScaleZth);
+  EXPECT_EQ(f.DeviceCurrentOwnDCEquation, "1");
+  EXPECT_FALSE(f.DeviceCurrentUseOwnDCEquation);
+  EXPECT_TRUE(f.AboveOneToZero);
+  EXPECT_TRUE(f.CalcConductionLosses);
+  EXPECT_FALSE(f.CalcSwitchingOnLosses);
+  EXPECT_TRUE(f.CalcSwitchingOffLosses);
+  EXPECT_EQ(f.DeviceCurrentScale, 1);
+  EXPECT_EQ(f.DutyCycleScale, 1);
+  EXPECT_EQ(f.ScaleConductionLosses, 1);
+  EXPECT_EQ(f.ScaleSwitchingOffLosses, 1);
+  EXPECT_EQ(f.IntegrationBorderL, 0);
+  EXPECT_EQ(f.IntegrationBorderR, std::numbers::pi);
+
+  const TDevice& d1 = DeviceById("8E7D6C5B-4A39-4281-9F0E-1D2C3B4A5968");
+  EXPECT_EQ(d1.NumberOfParallelChipsPerModule, 1);  // "0" reads as one chip
+  EXPECT_EQ(d1.Zth_r, (std::vector<double>{0.2, 0}));
+  EXPECT_EQ(d1.Zth_tau, (std::vector<double>{0.01, 0}));
+  EXPECT_EQ(d1.GateRecResistor, 5.0);
+  EXPECT_EQ(d1.dIfdt, 6e8);
+  EXPECT_EQ(d1.MaxJunctionTemperature, 150);
+  EXPECT_EQ(d1.X, 50);
+  EXPECT_EQ(d1.Y, 60);
+
+  ASSERT_EQ(Engine().CircuitData.size(), 1u);
+  const TCircuitData& p = Engine().CircuitData[0];
+  EXPECT_EQ(p.DCAC.Lac, "Uin_max/(8*fsw_ac*(rac/100)*sqrt(2)*Iac_rms)");
+  ASSERT_EQ(scope.host.messages.size(), 1u);
+  EXPECT_EQ(scope.host.messages[0],
+            "Altes Datenformat f\xC3\xBCr AC-Induktivit\xC3\xA4t erkannt und durch Formel ersetzt. "
+            "Bitte diese sofort \xC3\xBC" "berpr\xC3\xBC" "fen und ggfs. korrigieren.");
+  EXPECT_EQ(p.DCDCs[0].Ldc, "0,0005");
+  EXPECT_EQ(p.DCAC.Umppmax, 0);
+  // Two levels: two entries; the derivation reads the empty boundary as "Uin".
+  EXPECT_EQ(p.General.LevelVoltages, (std::vector<std::string>{"", "Uin"}));
+  ASSERT_EQ(p.DeviceSetups.size(), 2u);
+  EXPECT_EQ(p.DeviceSetups[0].UsedChipsInSerial, 1);
+  EXPECT_EQ(p.DeviceSetups[0].UsedChipsInParallel, 1.0);
+  EXPECT_EQ(p.DeviceSetups[0].JunctionTemperature, 140);
+  EXPECT_EQ(p.DeviceSetups[1].UsedChipsInSerial, 2);
+  EXPECT_EQ(p.DeviceSetups[1].UsedChipsInParallel, 1.5);
+  EXPECT_EQ(p.DeviceSetups[1].JunctionTemperature, 125);
+
+  // No "GUI": the settings stay as they were.
+  EXPECT_EQ(ProjectGUI().HeatsinkTemperature, 70);
+  EXPECT_EQ(Engine().CalcSettings.IntegrationSteps, 400);
+  EXPECT_EQ(scope.host.positions, (std::vector<int>{0, 50, 100}));
+
+  // Written in today's form, then stable.
+  const std::string first = SaveBytes(dir, ',');
+  EXPECT_NE(first.find("<MaxJunctionTemperature>150</MaxJunctionTemperature>"), std::string::npos);
+  OpenProjectFile(dir + "/out.zpj");
+  EXPECT_EQ(SaveBytes(dir, ','), first);
+}
+
+TEST(ProjectFile, SettingsDefaultsAndReports) {
+  HostScope scope;
+  const std::string dir = ScratchDir("settings");
+  struct Case {
+    const char* what;
+    const char* gui;
+    TProjectGUI expected;
+    size_t reports;
+  };
+  TProjectGUI defaults;
+  defaults.IntegrationSteps = 100;
+  defaults.GridFrequency = 50;
+  defaults.HeatsinkTemperature = 95;
+  defaults.PacStepCount = 50;
+  TProjectGUI shortGrid = defaults;
+  shortGrid.IntegrationSteps = 555;  // no "MainForm": the main window's values stay
+  shortGrid.UinColumn = {"Uin [V]", "300", " ", ""};
+  shortGrid.CosphiColumn = {"cos\xCF\x86", "1,00"};
+  TProjectGUI clamped = defaults;
+  clamped.IntegrationSteps = 10;
+  clamped.GridFrequency = 0.01;
+  clamped.HeatsinkTemperature = 1;
+  clamped.PacStepCount = 5000;
+  const Case cases[] = {
+      {"empty forms take the defaults", "<MainForm/><benchmarkform/>", defaults, 0},
+      {"grid lines fill the rows from the top",
+       "<benchmarkform><UinRowCount>4</UinRowCount><UinValues>Uin [V]\r\n300\r\n\r\n</UinValues>"
+       "<cosphiRowCount>2</cosphiRowCount><cosphiValues>cos&#x3c6;\n1,00\n0,90\n</cosphiValues></benchmarkform>",
+       shortGrid, 0},
+      {"values outside the edits' ranges are limited",
+       "<MainForm><IntegrationSteps>3</IntegrationSteps><GridFrequency>0</GridFrequency>"
+       "<HeatsinkTemperature>-20</HeatsinkTemperature></MainForm>"
+       "<benchmarkform><PacStepCount>100000</PacStepCount></benchmarkform>",
+       clamped, 0},
+      {"no numbers: defaults and a report each",
+       "<MainForm><IntegrationSteps>viele</IntegrationSteps><HeatsinkTemperature/></MainForm>"
+       "<benchmarkform><UinRowCount>x</UinRowCount></benchmarkform>",
+       defaults, 3},
+  };
+  for (const auto& c : cases) {
+    Engine().Reports.clear();
+    ProjectGUI() = TProjectGUI{};
+    ProjectGUI().UinColumn = {"alt"};
+    ProjectGUI().IntegrationSteps = 555;
+    Write(dir + "/p.zpj", std::string("<Zephalon><GUI>") + c.gui + "</GUI></Zephalon>");
+    OpenProjectFile(dir + "/p.zpj");
+    const TProjectGUI& g = ProjectGUI();
+    EXPECT_EQ(g.IntegrationSteps, c.expected.IntegrationSteps) << c.what;
+    EXPECT_EQ(g.GridFrequency, c.expected.GridFrequency) << c.what;
+    EXPECT_EQ(g.HeatsinkTemperature, c.expected.HeatsinkTemperature) << c.what;
+    EXPECT_EQ(g.UinColumn, c.expected.UinColumn) << c.what;
+    EXPECT_EQ(g.CosphiColumn, c.expected.CosphiColumn) << c.what;
+    EXPECT_EQ(g.PacStepCount, c.expected.PacStepCount) << c.what;
+    EXPECT_EQ(Engine().Reports.size(), c.reports) << c.what;
+  }
+  // The calculation settings follow: steps even, period from the frequency.
+  Write(dir + "/p.zpj", "<Zephalon><GUI><MainForm><IntegrationSteps>101</IntegrationSteps>"
+                        "<GridFrequency>16,7</GridFrequency></MainForm></GUI></Zephalon>");
+  OpenProjectFile(dir + "/p.zpj");
+  EXPECT_EQ(Engine().CalcSettings.IntegrationSteps, 102);
+  EXPECT_EQ(Engine().CalcSettings.GridFrequency, 16.7);
+  EXPECT_EQ(Engine().CalcSettings.GridPeriod, 1 / 16.7);
+  EXPECT_EQ(Engine().CalcSettings.HeatsinkTemperature, 95);
+}
+
+TEST(ProjectFile, ShapesTheReaderCopesWith) {
+  HostScope scope;
+  const std::string dir = ScratchDir("shapes");
+  const char* kDevice =
+      "<3F2504E0-4F89-41D3-9A0C-0305E82C3301><DeviceType>64</DeviceType></3F2504E0-4F89-41D3-9A0C-0305E82C3301>";
+  // Only "Devices": the bar stays at 0 without dividing by zero.
+  Write(dir + "/a.zpj", std::string("<Zephalon><Devices>") + kDevice + "</Devices></Zephalon>");
+  OpenProjectFile(dir + "/a.zpj");
+  EXPECT_EQ(scope.host.positions, (std::vector<int>{0}));
+  EXPECT_EQ(Engine().Devices.size(), 1u);
+  EXPECT_EQ(scope.host.PresetBoxCount(), 0);
+
+  // Two devices of one GUID are read, with a report; an empty device element
+  // is skipped with a report.
+  Engine().Reports.clear();
+  Write(dir + "/b.zpj", std::string("<Zephalon><Devices>") + kDevice + kDevice +
+                            "<11111111-2222-4333-8444-555555555555/></Devices></Zephalon>");
+  OpenProjectFile(dir + "/b.zpj");
+  EXPECT_EQ(Engine().Devices.size(), 2u);
+  EXPECT_EQ(Engine().Reports.size(), 2u);
+
+  // Reports are not added while reporting is off.
+  Engine().Reports.clear();
+  Engine().ReportingDisabled = true;
+  OpenProjectFile(dir + "/b.zpj");
+  Engine().ReportingDisabled = false;
+  EXPECT_TRUE(Engine().Reports.empty());
 }
