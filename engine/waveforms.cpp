@@ -581,7 +581,9 @@ double CalcDutyCycleAt(const TCircuitData& Circuit, const TDevice&, const TLossF
 
   const double U = (type >= 4 && type <= 11) ? Umax * M : Umax * M * Circuit.DCAC.Mac;
   double D = 0;
-  if (M == 1) {
+  // M = 1 asks for the full DC voltage (DC, space vector, flat-top); the sine
+  // references reach 1 at their crest, where Mac still scales them.
+  if (M == 1 && type != 2 && type != 3) {
     D = 1;
   } else {
     const double span = V[a] - V[a - 1];

@@ -264,6 +264,7 @@ const DutyCase kDutyCases[] = {
     // Two levels, level 1: D = 0.5 M Mac + 0.5.
     {"sine", 2, 2, 0, 1, 0.0025, 0.5 * kS * 0.8 + 0.5},
     {"sine negative half-wave", 2, 2, 0, 1, 0.0125, 0.5 * -kS * 0.8 + 0.5},
+    {"sine at its crest", 2, 2, 0, 1, 0.005, 0.5 * 0.8 + 0.5},
     {"sine shifted half-wave", 2, 2, 0, 1, 0.0125, 0.5 * kS * 0.8 + 0.5,
      [](TLossFraction& lf) { lf.DuringNegativeHalfwave = true; }},
     {"third harmonic", 2, 3, 0, 1, 0.0025,
