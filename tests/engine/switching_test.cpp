@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/losses.h"
+#include "engine/waveforms.h"
 #include "engine/state.h"
 #include "loss_fixtures.h"
 #include "platform/formula/parser.h"
@@ -324,4 +325,39 @@ TEST_F(Switching, PluginEnergies) {
   e = At(Preset(), r, lf, 0.001);
   EXPECT_EQ(e.Eon + e.Eoff + e.Erec, 0.0);
   EXPECT_TRUE(a->calls.empty());
+}
+
+// The calculation takes duty cycle, current and ripple band of an event from
+// one sine and cosine; the waveform functions compute each on its own.
+TEST_F(Switching, EventCurrentsMatchTheWaveforms) {
+  TDevice d = Switch();
+  for (int levels : {2, 3, 4, 5}) {
+    for (double lag : {0.0, 1.5e-3, -0.7e-3}) {
+      for (bool negativeHalf : {false, true}) {
+        TCircuitData c = Preset();
+        c.General.NrOfVoltageLevels = static_cast<uint8_t>(levels);
+        c.DCAC.t_cosphi = lag;
+        TLossFraction lf = AcFraction();
+        lf.DuringNegativeHalfwave = negativeHalf;
+        lf.AboveOneToZero = false;
+        for (double t = 0.0003; t < 0.02; t += 0.0011) {
+          const double duty = CalcDutyCycleAt(c, d, lf, t, settings);
+          const double Ic = ACCurrentAt(c, d, lf, t, settings);
+          double on = 0, off = 0;
+          if (duty > 1e-6 && duty < 1 - 1e-6 && Ic > 0) {
+            const double lower = ACCurrentLowerEnvelopeAt(c, d, lf, t, settings);
+            const double upper = ACCurrentUpperEnvelopeAt(c, d, lf, t, settings);
+            on = lower > 0 ? Eon(lower) : 0;  // no switching at a current that is not positive
+            off = upper > 0 ? Eoff(upper) : 0;
+          }
+          const TSwitchingEnergies e = At(c, d, lf, t);
+          EXPECT_NEAR(e.Eon, on, 1e-15) << levels << " " << lag << " " << negativeHalf << " " << t;
+          EXPECT_NEAR(e.Eoff, off, 1e-15) << levels << " " << lag << " " << negativeHalf << " " << t;
+          // The conduction loss at the same instant: V(I) I d with V = 1 V + 10 mOhm I.
+          const double cond = duty > 0 && Ic > 0 ? (1 + 0.01 * Ic) * Ic * duty : 0;
+          EXPECT_NEAR(CalcConductionLoss(c, d, lf, t, SetupOf(d), parser, settings), cond, 1e-12) << t;
+        }
+      }
+    }
+  }
 }
