@@ -3,7 +3,7 @@ foreach(d Database/IGBTs Database/MOSFETs Database/Diodes Database/Circuits Data
   file(MAKE_DIRECTORY ${ZEPHALON_BIN_DIR}/${d})
 endforeach()
 set(LM_FONT_DIR /usr/share/texmf/fonts/opentype/public/lm)
-foreach(f lmroman10-regular.otf lmroman10-bold.otf)
+foreach(f lmroman10-regular.otf lmroman10-bold.otf lmroman12-regular.otf lmroman17-regular.otf)
   if(EXISTS ${LM_FONT_DIR}/${f})
     configure_file(${LM_FONT_DIR}/${f} ${ZEPHALON_BIN_DIR}/Fonts/${f} COPYONLY)
   endif()

@@ -341,7 +341,20 @@ void DutyCycle(TDCDC& s, std::vector<PendingReport>& reports) {
                        ReportWarning});
 }
 
-void DerivePass(TCircuitData& c, FormulaParser& p, std::vector<PendingReport>& reports) {
+// Stage currents of a pass. A stage input or output that is still 0 because it
+// names another stage's value from before the first pass must not end the
+// derivation: while `deferZero` is set, such a current is 0 and `zeroSeen` set;
+// the pass that decides (strict) raises the division by zero.
+double StageCurrent(double p, double u, bool deferZero, bool& zeroSeen) {
+  if (u == 0 && deferZero) {
+    zeroSeen = true;
+    return 0;
+  }
+  return Quot(p, u);
+}
+
+void DerivePass(TCircuitData& c, FormulaParser& p, std::vector<PendingReport>& reports, bool deferZero,
+                bool& zeroSeen) {
   TDCAC& a = c.DCAC;
   TGeneral& g = c.General;
   const TCalcSettings& settings = Engine().CalcSettings;
@@ -365,8 +378,8 @@ void DerivePass(TCircuitData& c, FormulaParser& p, std::vector<PendingReport>& r
     s.Uin_v = NotBelowZero(EvalFormula(s.Uin, p));
     s.Uout_v = NotBelowZero(EvalFormula(s.Uout, p));
     s.fsw_dc_v = NotBelowZero(EvalFormula(s.fsw_dc, p));
-    s.Iin = Quot(s.Pdc_v, s.Uin_v);
-    s.Iout = Quot(s.Pdc_v, s.Uout_v);
+    s.Iin = StageCurrent(s.Pdc_v, s.Uin_v, deferZero, zeroSeen);
+    s.Iout = StageCurrent(s.Pdc_v, s.Uout_v, deferZero, zeroSeen);
   }
 
   // Inductors
@@ -477,12 +490,19 @@ void CalcCircuitValues(TCircuitData& Circuit, FormulaParser& Parser) {
   TakeState(Circuit, before);
   bool settled = false;
   try {
+    bool zeroSeen = false;
     for (int pass = 0; pass < kMaxPasses && !settled; ++pass) {
       reports.clear();
-      DerivePass(Circuit, Parser, reports);
+      zeroSeen = false;
+      DerivePass(Circuit, Parser, reports, true, zeroSeen);
       TakeState(Circuit, after);
       settled = Settled(before, after);
       before.swap(after);
+    }
+    // A stage voltage that stayed 0: derive once more strictly, which raises.
+    if (zeroSeen) {
+      reports.clear();
+      DerivePass(Circuit, Parser, reports, false, zeroSeen);
     }
   } catch (...) {
     Emit(Circuit, reports);

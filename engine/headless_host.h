@@ -3,7 +3,9 @@
 // evaluator, progress calls counted so tests can see them.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/host.h"
@@ -37,6 +39,14 @@ class HeadlessHost : public IHost {
   void ProcessingProgressClose() override { processingProgressOpen = false; }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   std::string PluginFolder() const override { return pluginFolder; }
+  void QueueMessage(const std::string& text) override {
+    std::lock_guard lock(queueMutex_);
+    queuedMessages_.push_back(text);
+  }
+  void TaskbarProgressReset() override { ++taskbarResets; }
+  void AddPluginRibbonItems(int index, const std::string& name) override {
+    ribbonItems.emplace_back(index, name);
+  }
 
   // Test hooks.
   void PressCancel() { cancel_ = true; }
@@ -50,10 +60,19 @@ class HeadlessHost : public IHost {
   int processingProgressLast = 0;
   std::vector<std::string> messages;
   std::string pluginFolder;
+  int taskbarResets = 0;
+  std::vector<std::pair<int, std::string>> ribbonItems;
+  // The messages queued so far, taken out of the queue.
+  std::vector<std::string> TakeQueuedMessages() {
+    std::lock_guard lock(queueMutex_);
+    return std::exchange(queuedMessages_, {});
+  }
 
  private:
   std::unique_ptr<FormulaParser> parser_;
   std::vector<std::string> items_;
   int index_ = -1;
   bool cancel_ = false;
+  std::mutex queueMutex_;
+  std::vector<std::string> queuedMessages_;
 };

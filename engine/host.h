@@ -48,6 +48,13 @@ class IHost {
   // A message box with an OK button.
   virtual void ShowMessage(const std::string& /*text*/) {}
 
+  // ---- efficiency, chip optimisation, plug-ins
+  // A message box asked for by a thread other than the GUI thread (a plug-in's
+  // message): the host shows it later on the GUI thread. Any thread may call it.
+  virtual void QueueMessage(const std::string& /*text*/) {}
+  // Taskbar progress back to none; called when a long run ends, however it ends.
+  virtual void TaskbarProgressReset() {}
+
   // Plot colours (RGB packed red-lowest), the main window's ColorArray.
   virtual std::vector<uint32_t> ColorArray() const;
 
@@ -56,6 +63,28 @@ class IHost {
   // Adds the ribbon items of plug-in `index` ("Konfiguration...", "Info...",
   // "Verwende Plugin") under its name.
   virtual void AddPluginRibbonItems(int /*index*/, const std::string& /*name*/) {}
+
+  // ---- Main window services for the editors and views (shell).
+  // Supersampling factor of the diagrams: 2 with antialiasing, else 1.
+  virtual int AntiAliasMode() const { return 2; }
+  // While set, the editors skip their explanatory hint boxes.
+  virtual bool LessMessages() const { return false; }
+  // Device database folders, absolute, with a trailing "/".
+  virtual std::string IGBTDatabasePath() const { return {}; }
+  virtual std::string MOSFETDatabasePath() const { return {}; }
+  virtual std::string DiodeDatabasePath() const { return {}; }
+  virtual std::string CircuitDatabasePath() const { return {}; }
+  virtual std::string ProjectDatabasePath() const { return {}; }
+  // Path of the open project; empty when it has no file yet.
+  virtual std::string CurrentProjectfile() const { return {}; }
+
+  // ---- data files
+  // A project was opened from `path`: the main window keeps it as the path of
+  // the open project and shows it in its status bar.
+  virtual void SetCurrentProjectFile(const std::string& /*path*/) {}
+  // Saving a project that has no file yet: runs the "save as" command, which
+  // asks for a name and saves under it.
+  virtual void ProjectSaveAs() {}
 };
 
 // The host of the running program; a HeadlessHost until the main window sets its own.

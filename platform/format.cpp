@@ -170,10 +170,19 @@ std::optional<double> ParseFloat(std::string_view text, std::string_view seps) {
   size_t b = 0, e = text.size();
   while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
   while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-  std::string norm;
+  // The number in C form; long texts fall back to the heap.
+  char stack[64];
+  std::string heap;
+  char* norm = stack;
+  if (e - b + 2 > sizeof stack) {
+    heap.resize(e - b + 2);
+    norm = heap.data();
+  }
+  size_t n = 0;
+  auto put = [&](char c) { norm[n++] = c; };
   size_t i = b;
   if (i < e && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') norm.push_back('-');
+    if (text[i] == '-') put('-');
     ++i;
   }
   int nDigits = 0;
@@ -181,32 +190,33 @@ std::optional<double> ParseFloat(std::string_view text, std::string_view seps) {
   for (; i < e; ++i) {
     char c = text[i];
     if (c >= '0' && c <= '9') {
-      norm.push_back(c);
+      put(c);
       ++nDigits;
     } else if (!sepSeen && seps.find(c) != std::string_view::npos) {
       sepSeen = true;
-      norm.push_back('.');
+      put('.');
     } else {
       break;
     }
   }
   if (nDigits == 0) return std::nullopt;
   if (i < e && (text[i] == 'e' || text[i] == 'E')) {
-    norm.push_back('e');
+    put('e');
     ++i;
-    if (i < e && (text[i] == '+' || text[i] == '-')) norm.push_back(text[i++]);
+    if (i < e && (text[i] == '+' || text[i] == '-')) put(text[i++]);
     int expDigits = 0;
-    for (; i < e && text[i] >= '0' && text[i] <= '9'; ++i, ++expDigits) norm.push_back(text[i]);
+    for (; i < e && text[i] >= '0' && text[i] <= '9'; ++i, ++expDigits) put(text[i]);
     if (expDigits == 0) return std::nullopt;
   }
   if (i != e) return std::nullopt;
   double v = 0;
-  const char* first = norm.data();
-  const char* last = norm.data() + norm.size();
+  norm[n] = 0;
+  const char* first = norm;
+  const char* last = norm + n;
   auto res = std::from_chars(first, last, v);
   if (res.ec == std::errc::result_out_of_range) {
     // Overflow gives infinity, underflow zero.
-    const char* ep = std::strchr(norm.c_str(), 'e');
+    const char* ep = std::strchr(norm, 'e');
     bool negExp = ep && ep[1] == '-';
     bool neg = norm[0] == '-';
     if (negExp) return neg ? -0.0 : 0.0;

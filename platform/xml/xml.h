@@ -35,8 +35,12 @@ class XmlError : public ZephalonError {
 };
 
 class XmlElement {
+  struct Pool;
+
  public:
-  explicit XmlElement(std::string name = {}) : name_(std::move(name)) {}
+  // A stand-alone element: the root of a tree of its own.
+  explicit XmlElement(std::string name = {});
+  ~XmlElement();
   XmlElement(const XmlElement&) = delete;
   XmlElement& operator=(const XmlElement&) = delete;
 
@@ -53,6 +57,8 @@ class XmlElement {
   const XmlElement* Parent() const { return parent_; }
   // "Root/Child/Grandchild", for messages.
   std::string Path() const;
+  // The path and, for a read element, its line, as messages name an element.
+  std::string Location() const;
 
   // Children in document order.
   size_t ChildCount() const { return children_.size(); }
@@ -86,17 +92,32 @@ class XmlElement {
   const std::string* Attribute(std::string_view name) const;
   void SetAttribute(std::string name, std::string value);
 
-  // Removes text, attributes and children; keeps the name.
+  // Removes text, attributes and children; keeps the name. (On an element
+  // inside a tree the removed children's memory returns with the tree.)
   void Clear();
+
+  // Elements of a tree live in one pool owned by the tree's root, so building
+  // and freeing a large document costs one allocation per block of elements.
+  struct PoolKey {
+   private:
+    friend struct XmlElement::Pool;
+    PoolKey() = default;
+  };
+  XmlElement(PoolKey, std::string name, Pool* pool, XmlElement* parent);
 
  private:
   friend class XmlParser;
   friend class XmlDocument;
+  // Takes over the content and the tree of `other` (a stand-alone root).
+  void TakeTree(XmlElement& other);
+
   std::string name_;
   std::string text_;
   std::vector<std::pair<std::string, std::string>> attrs_;
-  std::vector<std::unique_ptr<XmlElement>> children_;
+  std::vector<XmlElement*> children_;
   XmlElement* parent_ = nullptr;
+  Pool* pool_ = nullptr;
+  std::unique_ptr<Pool> ownedPool_;  // set on a tree's root only
   int line_ = 0;
 };
 

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <deque>
 
 #include "platform/format.h"
 #include "platform/translation.h"
@@ -14,13 +15,43 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string Where(const XmlElement& e) {
-  if (e.Line() > 0)
-    return XmlSubst(zt("Element „%1“, Zeile %2"), {e.Path(), std::to_string(e.Line())});
-  return XmlSubst(zt("Element „%1“"), {e.Path()});
+}  // namespace
+
+std::string XmlElement::Location() const {
+  if (line_ > 0) return XmlSubst(zt("Element „%1“, Zeile %2"), {Path(), std::to_string(line_)});
+  return XmlSubst(zt("Element „%1“"), {Path()});
 }
 
-}  // namespace
+struct XmlElement::Pool {
+  std::deque<XmlElement> nodes;
+  XmlElement& New(std::string name, XmlElement* parent) {
+    return nodes.emplace_back(PoolKey{}, std::move(name), this, parent);
+  }
+};
+
+XmlElement::XmlElement(std::string name)
+    : name_(std::move(name)), ownedPool_(std::make_unique<Pool>()) {
+  pool_ = ownedPool_.get();
+}
+
+XmlElement::XmlElement(PoolKey, std::string name, Pool* pool, XmlElement* parent)
+    : name_(std::move(name)), parent_(parent), pool_(pool) {}
+
+XmlElement::~XmlElement() = default;
+
+void XmlElement::TakeTree(XmlElement& other) {
+  name_ = std::move(other.name_);
+  text_ = std::move(other.text_);
+  attrs_ = std::move(other.attrs_);
+  children_ = std::move(other.children_);
+  line_ = other.line_;
+  ownedPool_ = std::move(other.ownedPool_);
+  pool_ = ownedPool_.get();
+  for (XmlElement* c : children_) c->parent_ = this;
+  other.ownedPool_ = std::make_unique<Pool>();
+  other.pool_ = other.ownedPool_.get();
+  other.children_.clear();
+}
 
 bool XmlElement::NameIs(std::string_view name) const { return EqualNoCase(name_, name); }
 
@@ -36,9 +67,9 @@ std::string XmlElement::Path() const {
 }
 
 XmlElement& XmlElement::Add(std::string name) {
-  children_.push_back(std::make_unique<XmlElement>(std::move(name)));
-  children_.back()->parent_ = this;
-  return *children_.back();
+  XmlElement& e = pool_->New(std::move(name), this);
+  children_.push_back(&e);
+  return e;
 }
 
 XmlElement& XmlElement::Add(std::string name, std::string text) {
@@ -53,7 +84,7 @@ XmlElement& XmlElement::Add(std::string name, int64_t value) {
 
 const XmlElement* XmlElement::Find(std::string_view name) const {
   for (size_t i = children_.size(); i-- > 0;)
-    if (children_[i]->NameIs(name)) return children_[i].get();
+    if (children_[i]->NameIs(name)) return children_[i];
   return nullptr;
 }
 
@@ -87,13 +118,13 @@ double XmlElement::LookupFloat(std::string_view name, double def, bool* malforme
 
 long long XmlElement::IntegerValue() const {
   if (auto v = ParseInt(text_)) return *v;
-  throw ConversionError(XmlSubst(zt("„%1“ ist keine gültige Ganzzahl (%2)."), {XmlShorten(text_), Where(*this)}));
+  throw ConversionError(XmlSubst(zt("„%1“ ist keine gültige Ganzzahl (%2)."), {XmlShorten(text_), Location()}));
 }
 
 double XmlElement::FloatValue(std::string_view separators) const {
   if (auto v = ParseFloat(text_, separators)) return *v;
   throw ConversionError(
-      XmlSubst(zt("„%1“ ist keine gültige Gleitkommazahl (%2)."), {XmlShorten(text_), Where(*this)}));
+      XmlSubst(zt("„%1“ ist keine gültige Gleitkommazahl (%2)."), {XmlShorten(text_), Location()}));
 }
 
 const std::string* XmlElement::Attribute(std::string_view name) const {
@@ -115,6 +146,11 @@ void XmlElement::Clear() {
   text_.clear();
   attrs_.clear();
   children_.clear();
+  // A root's pool holds only its own descendants: free them.
+  if (ownedPool_) {
+    ownedPool_ = std::make_unique<Pool>();
+    pool_ = ownedPool_.get();
+  }
 }
 
 void XmlDocument::Clear() {

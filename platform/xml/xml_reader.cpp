@@ -64,7 +64,13 @@ bool ValidUtf8(std::string_view s) {
   size_t i = 0;
   uint32_t cp;
   while (i < s.size()) {
-    // Fast path over ASCII.
+    // Fast path over ASCII, eight bytes at a time.
+    while (i + 8 <= s.size()) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      i += 8;
+    }
     while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
     if (i == s.size()) break;
     if (!XmlDecodeUtf8(s, i, cp)) return false;
@@ -426,6 +432,8 @@ class XmlParser {
       }
       if (static_cast<int>(stack.size()) >= XmlDocument::kMaxDepth)
         Fail(zt("Die Elemente sind zu tief verschachtelt."));
+      // Blanks between children are no text: drop them as they come.
+      if (BlankOnly(cur.text_)) cur.text_.clear();
       XmlElement& child = cur.Add(std::string());
       if (!StartTag(child)) stack.push_back(&child);
     }
@@ -449,14 +457,7 @@ void XmlDocument::LoadFromBytes(std::string_view bytes, const std::string& sourc
   } catch (const XmlError& e) {
     throw XmlError(withSource(e.what()));
   }
-  // Take the new tree over.
-  root_.Clear();
-  root_.name_ = std::move(scratch.name_);
-  root_.text_ = std::move(scratch.text_);
-  root_.attrs_ = std::move(scratch.attrs_);
-  root_.line_ = scratch.line_;
-  root_.children_ = std::move(scratch.children_);
-  for (auto& c : root_.children_) c->parent_ = &root_;
+  root_.TakeTree(scratch);
 }
 
 void XmlDocument::LoadFromFile(const std::string& path) {

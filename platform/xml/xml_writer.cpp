@@ -28,9 +28,25 @@ void AppendRef(std::string& out, uint32_t cp, int minDigits) {
   out.push_back(';');
 }
 
+// Bytes written as they are: printable ASCII other than the five escaped
+// characters, and tab, LF, CR.
+struct PlainTable {
+  bool plain[256] = {};
+  constexpr PlainTable() {
+    for (int c = 32; c < 128; ++c) plain[c] = true;
+    plain[int('"')] = plain[int('&')] = plain[int('\'')] = plain[int('<')] = plain[int('>')] = false;
+    plain[int('\t')] = plain[int('\n')] = plain[int('\r')] = true;
+  }
+};
+constexpr PlainTable kPlain;
+
 void AppendEscaped(std::string& out, std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    size_t b = i;
+    while (i < s.size() && kPlain.plain[static_cast<unsigned char>(s[i])]) ++i;
+    out.append(s.data() + b, i - b);
+    if (i == s.size()) break;
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
@@ -39,12 +55,7 @@ void AppendEscaped(std::string& out, std::string_view s) {
         case '\'': out += "&apos;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        case '\t':
-        case '\n':
-        case '\r': out.push_back(char(c)); break;
-        default:
-          if (c < 32) AppendRef(out, c, 2);
-          else out.push_back(char(c));
+        default: AppendRef(out, c, 2);
       }
       ++i;
       continue;
@@ -56,14 +67,19 @@ void AppendEscaped(std::string& out, std::string_view s) {
 }
 
 // Names are written as they are; refuse what would break the document.
+struct NameTable {
+  bool bad[256] = {};
+  constexpr NameTable() {
+    for (int c = 0; c <= ' '; ++c) bad[c] = true;
+    for (char c : {'<', '>', '&', '"', '\'', '/', '='}) bad[static_cast<unsigned char>(c)] = true;
+    bad[0x7F] = true;
+  }
+};
+constexpr NameTable kBadNameChar;
+
 void CheckName(const XmlElement& e, const std::string& name) {
   bool ok = !name.empty();
-  for (char ch : name) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c <= ' ' || c == '<' || c == '>' || c == '&' || c == '"' || c == '\'' || c == '/' ||
-        c == '=' || c == 0x7F)
-      ok = false;
-  }
+  for (char ch : name) ok &= !kBadNameChar.bad[static_cast<unsigned char>(ch)];
   if (!ok)
     throw XmlError(XmlSubst(zt("Ungültiger Elementname „%1“ (%2)."), {XmlShorten(name), e.Path()}));
 }
@@ -111,7 +127,9 @@ std::string XmlEscape(std::string_view utf8) {
 }
 
 std::string XmlDocument::SaveToBytes() const {
-  std::string out = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n";
+  std::string out;
+  out.reserve(size_t(1) << 16);
+  out = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n";
   WriteElement(out, root_, 0);
   return out;
 }

@@ -326,6 +326,22 @@ TEST_F(Derived, LaterStageSeesEarlierStageOfThisDerivation) {
   EXPECT_EQ(c.DCDCs[0].Ddc, 1 - 350.0 / 1000);
 }
 
+TEST_F(Derived, ChainDerivesOnItsFirstDerivation) {
+  // A second stage fed by the first: before the first pass the first stage's
+  // output is still 0, which must not end the derivation.
+  TCircuitData c = Bare();
+  c.DCDCs.push_back(Stage("boost_ccm", 1000, 400, 800));
+  c.DCDCs.push_back(Stage("buck_ccm", 1000, 0, 400));
+  c.DCDCs[1].Uin = "Uout1";
+  CalcCircuitValues(c, parser);
+  EXPECT_EQ(c.DCDCs[1].Uin_v, 800);
+  EXPECT_EQ(c.DCDCs[1].Iin, 1000.0 / 800);
+  EXPECT_EQ(c.DCDCs[1].Ddc, 0.5);
+  // a voltage that stays 0 still ends the derivation
+  c.DCDCs[1].Uin = "0";
+  EXPECT_THROW(CalcCircuitValues(c, parser), CalcError);
+}
+
 TEST_F(Derived, UnsettledPresetIsReported) {
   TCircuitData c = Bare();
   c.DCDCs.push_back(Stage("boost", 1000, 400, 800));

@@ -1,1 +1,0 @@
-// The application library; its windows arrive with the shell.

@@ -1,0 +1,47 @@
+#include "app/globalsettingsgroup.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSpinBox>
+
+#include "platform/gui/qtext.h"
+
+TGlobalSettingsGroup::TGlobalSettingsGroup(QWidget* parent) : QGroupBox(parent) {
+  setObjectName(QStringLiteral("GlobalSettingsGroup"));
+  BindText(this, " Globale Berechnungseinstellungen ");
+  auto* g = new QGridLayout(this);
+  auto label = [this](const char* text) {
+    auto* l = new QLabel(this);
+    BindText(l, text);
+    return l;
+  };
+  IntegrationStepsEdit = new QSpinBox(this);
+  IntegrationStepsEdit->setObjectName(QStringLiteral("IntegrationStepsEdit"));
+  IntegrationStepsEdit->setRange(10, 99999);
+  IntegrationStepsEdit->setValue(100);
+  GridFrequencyEdit = new QDoubleSpinBox(this);
+  GridFrequencyEdit->setObjectName(QStringLiteral("GridFrequencyEdit"));
+  GridFrequencyEdit->setDecimals(2);
+  GridFrequencyEdit->setRange(kMinGridFrequency, 1e6);
+  GridFrequencyEdit->setValue(50);
+  HeatsinkTempEdit = new QSpinBox(this);
+  HeatsinkTempEdit->setObjectName(QStringLiteral("HeatsinkTempEdit"));
+  HeatsinkTempEdit->setRange(1, 1000);
+  HeatsinkTempEdit->setValue(95);
+  UseRealModulesCheckbox = new QCheckBox(this);
+  UseRealModulesCheckbox->setObjectName(QStringLiteral("UseRealModulesCheckbox"));
+  BindText(UseRealModulesCheckbox, "Reale Module");
+  g->addWidget(label(zt_noop("Integrationsschritte:")), 0, 0);
+  g->addWidget(IntegrationStepsEdit, 0, 1);
+  g->addWidget(label(zt_noop("Netzfrequenz [Hz]:")), 0, 2);
+  g->addWidget(GridFrequencyEdit, 0, 3);
+  g->addWidget(label(zt_noop("Kühlkörpertemperatur [°C]:")), 1, 0);
+  g->addWidget(HeatsinkTempEdit, 1, 1);
+  g->addWidget(UseRealModulesCheckbox, 1, 2, 1, 2);
+  g->setColumnStretch(1, 1);
+  g->setColumnStretch(3, 1);
+}
+
+void TGlobalSettingsGroup::Retranslate() { RetranslateBound(this); }

@@ -1,0 +1,106 @@
+#include "datafiles/xmlvalues.h"
+
+#include "engine/state.h"
+#include "platform/format.h"
+#include "platform/translation.h"
+#include "platform/xml/xml_text.h"
+
+std::string Subst(std::string_view tmpl, std::initializer_list<std::string_view> args) {
+  return XmlSubst(tmpl, args);
+}
+
+std::string FloatText(double value, char decimalSeparator) {
+  return FormatExponent(value, 18, 0, decimalSeparator);
+}
+
+std::string LowerName(std::string_view name) {
+  std::string r(name);
+  for (char& c : r) c = XmlLowerAscii(c);
+  return r;
+}
+
+namespace {
+
+[[noreturn]] void OutOfRange(const std::string& text, const XmlElement& where, long long lo,
+                             long long hi) {
+  throw ConversionError(Subst(zt("„%1“ liegt außerhalb des Wertebereichs %2 bis %3 (%4)."),
+                              {XmlShorten(text), std::to_string(lo), std::to_string(hi),
+                               where.Location()}));
+}
+
+}  // namespace
+
+double StrictFloat(const XmlElement& e) { return e.FloatValue(kReadSeparators); }
+
+double StrictFloatText(const std::string& text, const XmlElement& where) {
+  if (auto v = ParseFloat(text, kReadSeparators)) return *v;
+  throw ConversionError(Subst(zt("„%1“ ist keine gültige Gleitkommazahl (%2)."),
+                              {XmlShorten(text), where.Location()}));
+}
+
+long long StrictIntegerTextIn(const std::string& text, const XmlElement& where, long long lo,
+                              long long hi) {
+  auto v = ParseInt(text);
+  if (!v)
+    throw ConversionError(
+        Subst(zt("„%1“ ist keine gültige Ganzzahl (%2)."), {XmlShorten(text), where.Location()}));
+  if (*v < lo || *v > hi) OutOfRange(text, where, lo, hi);
+  return *v;
+}
+
+long long StrictIntegerIn(const XmlElement& e, long long lo, long long hi) {
+  return StrictIntegerTextIn(e.Text(), e, lo, hi);
+}
+
+bool StrictFlag(const XmlElement& e) { return (e.IntegerValue() & 0xFF) == 0xFF; }
+
+Guid GuidFromText(const std::string& text, const XmlElement& where) {
+  if (auto g = Guid::Parse("{" + text + "}")) return *g;
+  throw ConversionError(
+      Subst(zt("„%1“ ist keine gültige GUID (%2)."), {XmlShorten(text), where.Location()}));
+}
+
+Guid GuidFromName(const XmlElement& e) { return GuidFromText(e.Name(), e); }
+
+int32_t TemperatureFromName(const XmlElement& e) {
+  auto v = ParseInt(e.Name());
+  if (!v)
+    throw ConversionError(Subst(zt("Der Name „%1“ ist keine Temperatur in ganzen Grad (%2)."),
+                                {XmlShorten(e.Name()), e.Location()}));
+  if (*v < INT32_MIN || *v > INT32_MAX) OutOfRange(e.Name(), e, INT32_MIN, INT32_MAX);
+  return static_cast<int32_t>(*v);
+}
+
+long long LenientIntegerOf(const XmlElement& e, long long keep, long long lo, long long hi) {
+  auto v = ParseInt(e.Text());
+  if (!v) {
+    ReportDataFile(zt("<Unbekannt>"),
+                   Subst(zt("„%1“ ist keine Ganzzahl; es gilt %2 (%3)."),
+                         {XmlShorten(e.Text()), std::to_string(keep), e.Location()}));
+    return keep;
+  }
+  if (*v < lo || *v > hi) OutOfRange(e.Text(), e, lo, hi);
+  return *v;
+}
+
+long long LenientInteger(const XmlElement& parent, std::string_view name, long long def,
+                         long long lo, long long hi) {
+  const XmlElement* e = parent.Find(name);
+  if (!e) return def;
+  return LenientIntegerOf(*e, def, lo, hi);
+}
+
+double LenientFloat(const XmlElement& parent, std::string_view name, double def) {
+  const XmlElement* e = parent.Find(name);
+  if (!e) return def;
+  if (auto v = ParseFloat(e->Text(), kReadSeparators)) return *v;
+  ReportDataFile(zt("<Unbekannt>"),
+                 Subst(zt("„%1“ ist keine Zahl; es gilt %2 (%3)."),
+                       {XmlShorten(e->Text()), FormatGeneral(def, ','), e->Location()}));
+  return def;
+}
+
+void ReportDataFile(const std::string& device, const std::string& message) {
+  if (!ReportingEnabled()) return;
+  AddReport(0, device, zt("Datei lesen"), "n/a", "n/a", "n/a", "n/a", message, ReportWarning);
+}

@@ -1,0 +1,30 @@
+#include "editors/igbteditfrm.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/gui/qtext.h"
+
+TIGBTEditForm* IGBTEditForm = nullptr;
+
+TIGBTEditForm::TIGBTEditForm(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("IGBTEditForm"));
+  BindText(this, "Eigenschaften von Schalter");
+  resize(807, 570);
+  auto* v = new QVBoxLayout(this);
+  v->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* ok = new QPushButton(this);
+  BindText(ok, "OK");
+  auto* cancel = new QPushButton(this);
+  BindText(cancel, "Abbrechen");
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  v->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TIGBTEditForm::Retranslate() { RetranslateBound(this); }
