@@ -8,7 +8,8 @@
 #include "engine/curves.h"
 #include "engine/helpers.h"
 #include "engine/lookups.h"
-#include "engine/lossplugins.h"
+#include "engine/plugin_records.h"
+#include "engine/plugins.h"
 #include "engine/circuitvalues.h"
 #include "engine/formulavars.h"
 #include "engine/state.h"
@@ -57,6 +58,22 @@ FractionLossModel::FractionLossModel(const TCircuitData& Circuit, const TDevice&
   const int levels = C_.General.NrOfVoltageLevels;
   rippleHarmonic_ = std::abs(levels - 1);
   rippleSign_ = levels % 2 == 0 ? 1.0 : -1.0;
+}
+
+FractionLossModel::~FractionLossModel() = default;
+
+// ---------------------------------------------------------------- plug-ins
+
+const PluginRecords& FractionLossModel::Records() {
+  if (!records_) records_ = std::make_unique<PluginRecords>(C_, D_, LF_, S_);
+  return *records_;
+}
+
+// A value that is no finite number counts as 0, with a report.
+double FractionLossModel::PluginResult(double v, double t) {
+  if (std::isfinite(v)) return v;
+  if (ReportingEnabled()) Report(t, zt("Plugin lieferte keinen gültigen Wert; es wird 0 verwendet."), ReportError);
+  return 0.0;
 }
 
 // ---------------------------------------------------------------- reports
@@ -185,14 +202,9 @@ double FractionLossModel::ConductionAt(double t) {
     }
     case 6: {
       // The last enabled plug-in with the entry point decides.
-      for (const auto& plugin : LossPlugins()) {
-        if (!plugin->Enabled() || !plugin->Has(LossEntry::CalcPcond)) continue;
-        loss = plugin->Call(LossEntry::CalcPcond, t, C_, D_, lf, S_);
-        if (!std::isfinite(loss)) {
-          if (ReportingEnabled())
-            Report(t, zt("Plugin lieferte keinen gültigen Wert; es wird 0 verwendet."), ReportError);
-          loss = 0;
-        }
+      for (const auto& plugin : ZephalonPlugins()) {
+        if (!plugin->CalcEnabled() || !plugin->fct_CalcPcond) continue;
+        loss = PluginResult(plugin->Call(plugin->fct_CalcPcond, t, Records()), t);
       }
       break;
     }
@@ -303,22 +315,16 @@ TSwitchingEnergies FractionLossModel::EnergiesAt(double tev, double tend) {
   const uint8_t type = lf.DeviceCurrentType;
 
   if (type == 6) {
-    auto checked = [&](double v) {
-      if (std::isfinite(v)) return v;
-      if (ReportingEnabled())
-        Report(tev, zt("Plugin lieferte keinen gültigen Wert; es wird 0 verwendet."), ReportError);
-      return 0.0;
-    };
     // Every enabled plug-in clears all three; the last one decides.
-    for (const auto& plugin : LossPlugins()) {
-      if (!plugin->Enabled()) continue;
+    for (const auto& plugin : ZephalonPlugins()) {
+      if (!plugin->CalcEnabled()) continue;
       E = {};
-      if (isSwitch_ && lf.CalcSwitchingOnLosses && plugin->Has(LossEntry::CalcPswon))
-        E.Eon = checked(plugin->Call(LossEntry::CalcPswon, tev, C_, D_, lf, S_));
-      if (isSwitch_ && lf.CalcSwitchingOffLosses && plugin->Has(LossEntry::CalcPswoff))
-        E.Eoff = checked(plugin->Call(LossEntry::CalcPswoff, tev, C_, D_, lf, S_));
-      if (isDiode_ && lf.CalcSwitchingRecLosses && plugin->Has(LossEntry::CalcPswrec))
-        E.Erec = checked(plugin->Call(LossEntry::CalcPswrec, tev, C_, D_, lf, S_));
+      if (isSwitch_ && lf.CalcSwitchingOnLosses && plugin->fct_CalcPswon)
+        E.Eon = PluginResult(plugin->Call(plugin->fct_CalcPswon, tev, Records()), tev);
+      if (isSwitch_ && lf.CalcSwitchingOffLosses && plugin->fct_CalcPswoff)
+        E.Eoff = PluginResult(plugin->Call(plugin->fct_CalcPswoff, tev, Records()), tev);
+      if (isDiode_ && lf.CalcSwitchingRecLosses && plugin->fct_CalcPswrec)
+        E.Erec = PluginResult(plugin->Call(plugin->fct_CalcPswrec, tev, Records()), tev);
     }
     E.Eon = E.Eon < 0 ? 0 : E.Eon;
     E.Eoff = E.Eoff < 0 ? 0 : E.Eoff;

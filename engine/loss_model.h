@@ -5,6 +5,7 @@
 // costs the waveform and the curve evaluations only. Used by the public
 // CalcConductionLoss / CalcSwitchingEnergies and by the operating point.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "engine/waveforms_detail.h"
 
 class FormulaParser;
+class PluginRecords;
 
 // The operating-point fields of the loss reports: cos phi with two decimals,
 // input voltage and AC power as whole numbers followed by "V" and "W".
@@ -25,6 +27,9 @@ class FractionLossModel {
  public:
   FractionLossModel(const TCircuitData& Circuit, const TDevice& Device, const TLossFraction& LossFraction,
                     const TDeviceSetup& Setup, FormulaParser& Parser, const TCalcSettings& Settings);
+  ~FractionLossModel();
+  FractionLossModel(const FractionLossModel&) = delete;
+  FractionLossModel& operator=(const FractionLossModel&) = delete;
 
   // Conduction loss in W at t, never negative.
   double ConductionAt(double t);
@@ -76,6 +81,10 @@ class FractionLossModel {
   // Half the ripple band (ACCurrentUpperEnvelopeAt - ACCurrentAt) from cos(omega t).
   double RippleHalfWidth(double c) const;
 
+  // The records the plug-ins see, copied once on the first plug-in call.
+  const PluginRecords& Records();
+  double PluginResult(double v, double t);
+
   void Report(double t, const std::string& message, uint8_t kind);
   void ReportMissing(double t, const char* curveName, uint8_t kind);
 
@@ -105,4 +114,5 @@ class FractionLossModel {
     LossReportTexts point;
   };
   std::optional<ReportContext> ctx_;
+  std::unique_ptr<PluginRecords> records_;
 };

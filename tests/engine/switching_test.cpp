@@ -63,10 +63,10 @@ class Switching : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine().Reset();
-    SetLossPlugins({});
+    ZephalonPlugins().clear();
     parser.AddParameter("t");
   }
-  void TearDown() override { SetLossPlugins({}); }
+  void TearDown() override { ZephalonPlugins().clear(); }
   TSwitchingEnergies At(const TCircuitData& c, const TDevice& d, const TLossFraction& lf, double tev,
                         double tend = -1) {
     TSwitchingEnergies e;
@@ -299,12 +299,10 @@ TEST_F(Switching, VoltagePerChipIsClampedToItsRange) {
 }
 
 TEST_F(Switching, PluginEnergies) {
-  auto a = std::make_shared<FakePlugin>(), b = std::make_shared<FakePlugin>();
-  a->has[1] = a->has[2] = a->has[3] = true;
-  a->value = [](LossEntry e, double) { return e == LossEntry::CalcPswon ? 1.0 : 2.0; };
-  b->has[2] = true;
-  b->value = [](LossEntry, double) { return 5.0; };
-  SetLossPlugins({a, b});
+  auto one = [](double) { return 1.0; };
+  auto two = [](double) { return 2.0; };
+  AddPlugin(0, {}, one, two, two);
+  TZephalonPlugin& b = AddPlugin(1, {}, {}, [](double) { return 5.0; });
   TLossFraction lf = AcFraction();
   lf.DeviceCurrentType = 6;
   // The last enabled plug-in decides all three, also those it lacks.
@@ -312,7 +310,7 @@ TEST_F(Switching, PluginEnergies) {
   EXPECT_EQ(e.Eon, 0.0);
   EXPECT_EQ(e.Eoff, 5.0);
   EXPECT_EQ(e.Erec, 0.0);
-  b->enabled = false;
+  b.Enabled = false;
   e = At(Preset(), Switch(), lf, 0.001);
   EXPECT_EQ(e.Eon, 1.0);
   EXPECT_EQ(e.Eoff, 2.0);
@@ -320,11 +318,10 @@ TEST_F(Switching, PluginEnergies) {
   e = At(Preset(), RecoveryDiode(), lf, 0.001);
   EXPECT_EQ(e.Erec, 2.0);
   // A resistor asks no plug-in.
-  a->calls.clear();
-  TDevice r = Resistor();
-  e = At(Preset(), r, lf, 0.001);
+  g_plugins[0].calls.clear();
+  e = At(Preset(), Resistor(), lf, 0.001);
   EXPECT_EQ(e.Eon + e.Eoff + e.Erec, 0.0);
-  EXPECT_TRUE(a->calls.empty());
+  EXPECT_TRUE(g_plugins[0].calls.empty());
 }
 
 // The calculation takes duty cycle, current and ripple band of an event from
