@@ -296,6 +296,25 @@ TEST_F(Switching, VoltagePerChipIsClampedToItsRange) {
   EXPECT_NEAR(e.Eon, Eon(kOn) * 65535 / 600, 1e-12);
   ASSERT_EQ(Engine().Reports.size(), 1u);
   EXPECT_EQ(Engine().Reports[0].MessageType, ReportWarning);
+
+  // A forward current beyond the charge curves' 16-bit keys is reported as well.
+  Engine().Reports.clear();
+  TDevice d = Diode();
+  d.SwitchingRecLosses.clear();
+  TSwitchingReverseRecoveryCharges q;
+  q.Temperature = 125;
+  q.Currents = {10, 30};
+  q.dIfdt = {{1e8, 1e9}, {1e8, 1e9}};
+  q.Qrr = {{1e-6, 1e-6}, {3e-6, 3e-6}};
+  q.Coefficients = {Line(1e-6, 0, 1e10), Line(3e-6, 0, 1e10)};
+  d.SwitchingReverseRecoveryCharges = {q};
+  lf = AcFraction();
+  lf.DeviceCurrentScale = 1e4;  // some 160 kA
+  At(Preset(), d, lf, 0.0025);
+  ASSERT_FALSE(Engine().Reports.empty());
+  EXPECT_EQ(Engine().Reports[0].MessageType, ReportWarning);
+  EXPECT_EQ(Engine().Reports[0].Messagetext,
+            "Durchlassstrom liegt außerhalb von 0 bis 65535 A und wurde für die Qrr-Kurven begrenzt.");
 }
 
 TEST_F(Switching, PluginEnergies) {
