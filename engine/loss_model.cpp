@@ -8,8 +8,7 @@
 #include "engine/curves.h"
 #include "engine/helpers.h"
 #include "engine/lookups.h"
-#include "engine/plugin_records.h"
-#include "engine/plugins.h"
+#include "engine/lossplugins.h"
 #include "engine/circuitvalues.h"
 #include "engine/formulavars.h"
 #include "engine/state.h"
@@ -64,9 +63,9 @@ FractionLossModel::~FractionLossModel() = default;
 
 // ---------------------------------------------------------------- plug-ins
 
-const PluginRecords& FractionLossModel::Records() {
-  if (!records_) records_ = std::make_unique<PluginRecords>(C_, D_, LF_, S_);
-  return *records_;
+PluginCallArgs& FractionLossModel::PluginArgs() {
+  if (!pluginArgs_) pluginArgs_ = std::make_unique<PluginCallArgs>(C_, D_, LF_, S_);
+  return *pluginArgs_;
 }
 
 // A value that is no finite number counts as 0, with a report.
@@ -202,9 +201,9 @@ double FractionLossModel::ConductionAt(double t) {
     }
     case 6: {
       // The last enabled plug-in with the entry point decides.
-      for (const auto& plugin : ZephalonPlugins()) {
-        if (!plugin->CalcEnabled() || !plugin->fct_CalcPcond) continue;
-        loss = PluginResult(plugin->Call(plugin->fct_CalcPcond, t, Records()), t);
+      for (const auto& plugin : LossPlugins()) {
+        if (!plugin->Enabled() || !plugin->Has(LossEntry::CalcPcond)) continue;
+        loss = PluginResult(plugin->Call(LossEntry::CalcPcond, t, PluginArgs()), t);
       }
       break;
     }
@@ -316,15 +315,15 @@ TSwitchingEnergies FractionLossModel::EnergiesAt(double tev, double tend) {
 
   if (type == 6) {
     // Every enabled plug-in clears all three; the last one decides.
-    for (const auto& plugin : ZephalonPlugins()) {
-      if (!plugin->CalcEnabled()) continue;
+    for (const auto& plugin : LossPlugins()) {
+      if (!plugin->Enabled()) continue;
       E = {};
-      if (isSwitch_ && lf.CalcSwitchingOnLosses && plugin->fct_CalcPswon)
-        E.Eon = PluginResult(plugin->Call(plugin->fct_CalcPswon, tev, Records()), tev);
-      if (isSwitch_ && lf.CalcSwitchingOffLosses && plugin->fct_CalcPswoff)
-        E.Eoff = PluginResult(plugin->Call(plugin->fct_CalcPswoff, tev, Records()), tev);
-      if (isDiode_ && lf.CalcSwitchingRecLosses && plugin->fct_CalcPswrec)
-        E.Erec = PluginResult(plugin->Call(plugin->fct_CalcPswrec, tev, Records()), tev);
+      if (isSwitch_ && lf.CalcSwitchingOnLosses && plugin->Has(LossEntry::CalcPswon))
+        E.Eon = PluginResult(plugin->Call(LossEntry::CalcPswon, tev, PluginArgs()), tev);
+      if (isSwitch_ && lf.CalcSwitchingOffLosses && plugin->Has(LossEntry::CalcPswoff))
+        E.Eoff = PluginResult(plugin->Call(LossEntry::CalcPswoff, tev, PluginArgs()), tev);
+      if (isDiode_ && lf.CalcSwitchingRecLosses && plugin->Has(LossEntry::CalcPswrec))
+        E.Erec = PluginResult(plugin->Call(LossEntry::CalcPswrec, tev, PluginArgs()), tev);
     }
     E.Eon = E.Eon < 0 ? 0 : E.Eon;
     E.Eoff = E.Eoff < 0 ? 0 : E.Eoff;

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "engine/lossplugins.h"
 #include "engine/losses.h"
 #include "engine/model.h"
 #include "engine/waveforms_detail.h"
 
 class FormulaParser;
-class PluginRecords;
 
 // The operating-point fields of the loss reports: cos phi with two decimals,
 // input voltage and AC power as whole numbers followed by "V" and "W".
@@ -81,8 +81,8 @@ class FractionLossModel {
   // Half the ripple band (ACCurrentUpperEnvelopeAt - ACCurrentAt) from cos(omega t).
   double RippleHalfWidth(double c) const;
 
-  // The records the plug-ins see, copied once on the first plug-in call.
-  const PluginRecords& Records();
+  // The plug-ins' view of this fraction, its records copied on the first call.
+  PluginCallArgs& PluginArgs();
   double PluginResult(double v, double t);
 
   void Report(double t, const std::string& message, uint8_t kind);
@@ -114,5 +114,5 @@ class FractionLossModel {
     LossReportTexts point;
   };
   std::optional<ReportContext> ctx_;
-  std::unique_ptr<PluginRecords> records_;
+  std::unique_ptr<PluginCallArgs> pluginArgs_;
 };

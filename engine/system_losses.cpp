@@ -6,7 +6,6 @@
 #include "engine/host.h"
 #include "engine/loss_model.h"
 #include "engine/losses.h"
-#include "engine/plugins.h"
 #include "engine/state.h"
 #include "platform/format.h"
 #include "platform/translation.h"
@@ -95,7 +94,6 @@ double CalcSystemLosses(TCircuitData& Circuit) {
   EngineState& state = Engine();
   state.DeviceLosses.clear();
   SystemSink sink(state, Circuit);
-  const PluginCalculationScope plugins;  // one set of enabled plug-ins for the whole point
   const double total = CalcOperatingPoint(Circuit, state.Devices, state.CalcSettings, Host().MainParser(), sink);
   sink.Commit();
   return total;

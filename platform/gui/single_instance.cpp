@@ -67,14 +67,14 @@ InstanceReceiver::~InstanceReceiver() { server_->close(); }
 
 bool InstanceReceiver::Listen(const QString& socketPath) {
   if (server_->isListening()) return true;
-  if (server_->listen(socketPath)) return true;
-  if (server_->serverError() != QAbstractSocket::AddressInUseError) return false;
-  {
+  // Listening would replace the socket file silently, so ask first whether an
+  // instance answers on it.
+  if (QFileInfo::exists(socketPath)) {
     QLocalSocket probe;
     probe.connectToServer(socketPath);
-    if (probe.waitForConnected(500)) return false;  // another instance is alive
+    if (probe.waitForConnected(500)) return false;
+    QLocalServer::removeServer(socketPath);
   }
-  QLocalServer::removeServer(socketPath);
   return server_->listen(socketPath);
 }
 

@@ -18,11 +18,11 @@ class ConductionLoss : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine().Reset();
-    ZephalonPlugins().clear();
+    ClearPlugins();
     parser.ClearParameters();
     parser.AddParameter("t");
   }
-  void TearDown() override { ZephalonPlugins().clear(); }
+  void TearDown() override { ClearPlugins(); }
   double Loss(const TDevice& d, const TLossFraction& lf, double t, const TDeviceSetup& setup) {
     return CalcConductionLoss(circuit, d, lf, t, setup, parser, settings);
   }
@@ -186,7 +186,7 @@ TEST_F(ConductionLoss, ZeroChipsPerModuleCountAsOne) {
 TEST_F(ConductionLoss, PluginLosses) {
   AddPlugin(0, [](double) { return 7.0; });
   AddPlugin(1, [](double t) { return t * 1000; });
-  AddPlugin(2, [](double) { return 99.0; }).Enabled = false;
+  AddPlugin(2, [](double) { return 99.0; }).enabled = false;
   AddPlugin(3, {}, [](double) { return 5.0; });  // no conduction entry point
   TLossFraction lf = AcFraction();
   lf.DeviceCurrentType = 6;
@@ -203,7 +203,7 @@ TEST_F(ConductionLoss, PluginLosses) {
   ASSERT_EQ(Engine().Reports.size(), 1u);
   EXPECT_EQ(Engine().Reports[0].MessageType, ReportError);
   // No plug-in with the entry point: 0.
-  ZephalonPlugins().clear();
+  ClearPlugins();
   AddPlugin(0, {}, [](double) { return 1.0; });
   EXPECT_EQ(Loss(d, lf, 0.004, SetupOf(d)), 0.0);
 }

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/plugins.h"
+#include "engine/lossplugins.h"
 #include "engine/model.h"
 
 namespace fixtures {
@@ -164,47 +164,47 @@ inline TLossFraction AcFraction() {
   return lf;
 }
 
-// Plug-in doubles: up to four entries of ZephalonPlugins() whose entry points
-// answer with the given functions of t and record the instants they were asked at.
-struct PluginDouble {
+// Plug-in doubles: up to four entries of the calculation's plug-in list whose
+// entry points answer with the given functions of t and record the instants
+// they were asked at.
+class FakePlugin : public ILossPlugin {
+ public:
+  std::atomic<bool> enabled{true};
   std::function<double(double)> value[4];  // CalcPcond, CalcPswon, CalcPswoff, CalcPswrec
   std::vector<double> calls;
+
+  bool Enabled() const override { return enabled; }
+  bool Has(LossEntry e) const override { return static_cast<bool>(value[static_cast<int>(e)]); }
+  double Call(LossEntry e, double t, const TCircuitData&, const TDevice&, const TLossFraction&,
+              const TCalcSettings&) override {
+    calls.push_back(t);
+    return value[static_cast<int>(e)](t);
+  }
 };
-inline PluginDouble g_plugins[4];
+inline FakePlugin g_plugins[4];
+inline std::vector<std::shared_ptr<ILossPlugin>> g_pluginList;
 
-template <int S, int E>
-double PluginEntry(double t, const ZPCircuitData*, const ZPDevice*, const ZPLossFraction*, const ZPCalcSettings*) {
-  g_plugins[S].calls.push_back(t);
-  return g_plugins[S].value[E](t);
-}
-
-inline ZPCalcFn EntryOf(int slot, int e) {
-#define ZP_ENTRIES(S) {&PluginEntry<S, 0>, &PluginEntry<S, 1>, &PluginEntry<S, 2>, &PluginEntry<S, 3>}
-  static const ZPCalcFn table[4][4] = {ZP_ENTRIES(0), ZP_ENTRIES(1), ZP_ENTRIES(2), ZP_ENTRIES(3)};
-#undef ZP_ENTRIES
-  return table[slot][e];
+inline void ClearPlugins() {
+  g_pluginList.clear();
+  SetLossPlugins({});
 }
 
 // Appends double number `slot` (0..3), enabled, with an entry point for every
 // value given.
-inline TZephalonPlugin& AddPlugin(int slot, std::function<double(double)> pcond,
-                                  std::function<double(double)> pswon = {},
-                                  std::function<double(double)> pswoff = {},
-                                  std::function<double(double)> pswrec = {}) {
-  PluginDouble& d = g_plugins[slot];
-  d = PluginDouble{};
+inline FakePlugin& AddPlugin(int slot, std::function<double(double)> pcond,
+                             std::function<double(double)> pswon = {},
+                             std::function<double(double)> pswoff = {},
+                             std::function<double(double)> pswrec = {}) {
+  FakePlugin& d = g_plugins[slot];
+  d.enabled = true;
+  d.calls.clear();
   d.value[0] = std::move(pcond);
   d.value[1] = std::move(pswon);
   d.value[2] = std::move(pswoff);
   d.value[3] = std::move(pswrec);
-  auto p = std::make_shared<TZephalonPlugin>();
-  p->Name = "Double " + std::to_string(slot);
-  ZPCalcFn* fns[4] = {&p->fct_CalcPcond, &p->fct_CalcPswon, &p->fct_CalcPswoff, &p->fct_CalcPswrec};
-  for (int e = 0; e < 4; ++e)
-    if (d.value[e]) *fns[e] = EntryOf(slot, e);
-  p->Enabled = true;
-  ZephalonPlugins().push_back(p);
-  return *p;
+  g_pluginList.push_back(std::shared_ptr<ILossPlugin>(&d, [](ILossPlugin*) {}));
+  SetLossPlugins(g_pluginList);
+  return d;
 }
 
 }  // namespace fixtures

@@ -63,10 +63,10 @@ class Switching : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine().Reset();
-    ZephalonPlugins().clear();
+    ClearPlugins();
     parser.AddParameter("t");
   }
-  void TearDown() override { ZephalonPlugins().clear(); }
+  void TearDown() override { ClearPlugins(); }
   TSwitchingEnergies At(const TCircuitData& c, const TDevice& d, const TLossFraction& lf, double tev,
                         double tend = -1) {
     TSwitchingEnergies e;
@@ -321,7 +321,7 @@ TEST_F(Switching, PluginEnergies) {
   auto one = [](double) { return 1.0; };
   auto two = [](double) { return 2.0; };
   AddPlugin(0, {}, one, two, two);
-  TZephalonPlugin& b = AddPlugin(1, {}, {}, [](double) { return 5.0; });
+  FakePlugin& b = AddPlugin(1, {}, {}, [](double) { return 5.0; });
   TLossFraction lf = AcFraction();
   lf.DeviceCurrentType = 6;
   // The last enabled plug-in decides all three, also those it lacks.
@@ -329,7 +329,7 @@ TEST_F(Switching, PluginEnergies) {
   EXPECT_EQ(e.Eon, 0.0);
   EXPECT_EQ(e.Eoff, 5.0);
   EXPECT_EQ(e.Erec, 0.0);
-  b.Enabled = false;
+  b.enabled = false;
   e = At(Preset(), Switch(), lf, 0.001);
   EXPECT_EQ(e.Eon, 1.0);
   EXPECT_EQ(e.Eoff, 2.0);

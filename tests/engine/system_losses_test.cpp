@@ -7,6 +7,7 @@
 #include "engine/headless_host.h"
 #include "engine/host.h"
 #include "engine/losses.h"
+#include "engine/plugins.h"
 #include "engine/state.h"
 #include "loss_fixtures.h"
 #include "platform/calcerror.h"
@@ -55,11 +56,11 @@ class SystemLosses : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine().Reset();
-    ZephalonPlugins().clear();
+    ClearPlugins();
     AddPlugin(0, [](double) { return 10.0; }, [](double) { return 1e-3; });
     Engine().CircuitData.push_back(PlainPreset());
   }
-  void TearDown() override { ZephalonPlugins().clear(); }
+  void TearDown() override { ClearPlugins(); }
 
   TDevice& Add(TDevice d, uint16_t serial = 1, double parallel = 1, int32_t T = 125) {
     d.LossFractions = {PluginFraction()};
@@ -220,7 +221,7 @@ TEST(TemperatureRise, ThermalPathsAndChips) {
 // switch-on energy.
 TEST_F(SystemLosses, LoadedPluginSuppliesItsLosses) {
   namespace fs = std::filesystem;
-  ZephalonPlugins().clear();
+  ClearPlugins();
   std::string tmpl = (fs::temp_directory_path() / "zp-losses-XXXXXX").string();
   ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
   HeadlessHost host;
