@@ -39,6 +39,9 @@ class TmainformHost : public IHost {
   // handed-over files wait until the run has ended.
   void ProcessEvents() override;
   void ShowMessage(const std::string& text) override;
+  // Any thread: the box is shown on the GUI thread when its event loop runs.
+  void QueueMessage(const std::string& text) override;
+  void TaskbarProgressReset() override;
   std::vector<uint32_t> ColorArray() const override;
   std::string PluginFolder() const override;
   void AddPluginRibbonItems(int index, const std::string& name) override;

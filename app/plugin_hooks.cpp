@@ -1,11 +1,10 @@
 #include "app/plugin_hooks.h"
 
-// TEMPORARY: the plug-in loader is built by a later step; until then no
-// plug-in is loaded.
+#include "engine/plugins.h"
 
 namespace PluginHooks {
 
-void LoadPlugins(Tmainform& /*main*/) {}
-void UnloadPlugins(Tmainform& /*main*/) {}
+void LoadPlugins(Tmainform& /*main*/) { ::LoadPlugins(); }
+void UnloadPlugins(Tmainform& /*main*/) { ::UnloadPlugins(); }
 
 }  // namespace PluginHooks
