@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <numbers>
+#include <thread>
 
 #include "efficiency_fixtures.h"
 #include "engine/benchmark.h"
@@ -219,7 +220,7 @@ class GatePlugin : public ILossPlugin {
   bool Has(LossEntry e) const override { return e == LossEntry::CalcPcond; }
   double Call(LossEntry, double, const TCircuitData& Circuit, const TDevice&, const TLossFraction&,
               const TCalcSettings&) override {
-    if (Circuit.DCAC.Pacmax == holdAt && Circuit.DCAC.Uin == holdUin) {
+    if (Circuit.DCAC.Pacmax == holdAt && Circuit.DCAC.Uin == holdUin && Circuit.DCAC.cosphi == holdCosphi) {
       std::unique_lock lock(m);
       reached = true;
       cv.notify_all();
@@ -236,7 +237,7 @@ class GatePlugin : public ILossPlugin {
     released = true;
     cv.notify_all();
   }
-  double holdAt = -1, holdUin = -1;
+  double holdAt = -1, holdUin = -1, holdCosphi = -1;
   std::mutex m;
   std::condition_variable cv;
   bool reached = false, released = false;
@@ -250,36 +251,52 @@ TEST_F(Benchmark, StopDuringTheThirdPowerStep) {
   lf.DeviceCurrentType = 6;
   lf.Description = "plugin";
   s.LossFractions.push_back(lf);
-  Build({1.0}, {400, 800, 1000}, 20);
-  const TScharValue& held = grid[0][0][1];
+  Build({1.0, 0.95, 0.9}, {400, 800, 1000}, 20);
+  // Worker 1 takes the power-factor row 1; it is held in column 1 at step 2.
+  const auto& row = grid[0][1];
+  const TScharValue& held = row[1];
   gate->holdAt = held.CalcValues[2].Pac;
   gate->holdUin = held.Uin;
+  gate->holdCosphi = held.cosphi;
   const double untouched = SystemLossesAt(0, held, held.CalcValues[0].Pac);
 
   TBenchmarkRun run;
   run.Start(grid, PartitionBenchmark(grid, {0}, false));
-  ASSERT_EQ(run.WorkerCount(), 3u);  // one per input voltage: (0, 0), (0, 1), (0, 2)
+  ASSERT_EQ(run.WorkerCount(), 3u);
   gate->WaitReached();
   EXPECT_FALSE(run.CalcThreadsFinished(1));
+  EXPECT_EQ(run.CalcThreadsPercentageCosPhi(1), 0.0);  // one row: its row progress stays 0
+  EXPECT_EQ(run.CalcThreadsPercentageUin(1), 1.0 / 3);
   EXPECT_EQ(run.CalcThreadsPercentagePac(1), 2.0 / 20);
-  EXPECT_EQ(run.CalcThreadsPercentageUin(1), 0.0);  // a single column: its progress stays 0
-  EXPECT_EQ(run.CalcThreadsPercentageCosPhi(1), 0.0);
+  EXPECT_FALSE(run.AllFinished());
   // The workers read a snapshot: changing the devices now changes nothing.
   s.lossmultiplicator = 50;
+  // The other two workers run to their end; then the held one is stopped.
+  while (!(run.CalcThreadsFinished(0) && run.CalcThreadsFinished(2))) std::this_thread::sleep_for(1ms);
   run.Stop();
   gate->Release();
   ASSERT_TRUE(run.WaitFinished(60s));
   EXPECT_TRUE(run.Finish().empty());
   EXPECT_EQ(run.CalcThreadsPercentageUin(1), 1.0);
   EXPECT_EQ(run.Progress(), 1.0);
-
   s.lossmultiplicator = 1;
+
+  // Row 1: column 0 complete, column 1 up to the step under way, column 2 untouched.
+  EXPECT_GT(row[0].EuroEta, 0);
   EXPECT_NEAR(held.CalcValues[0].Ploss, untouched, 1e-9 * untouched);
   EXPECT_GT(held.CalcValues[2].Ploss, 0);  // the step under way completes
   for (size_t k = 3; k < 20; ++k) EXPECT_EQ(held.CalcValues[k].Ploss, 0.0) << k;
   for (const TCalcValues& cv : held.CalcValuesEuroCecEta) EXPECT_EQ(cv.Ploss, 0.0);
   EXPECT_EQ(held.EtaMax, 0.0);
   EXPECT_EQ(held.EuroEta, 0.0);
+  EXPECT_EQ(row[2].CalcValues[0].Ploss, 0.0);
+  // The other rows are complete, computed with the devices as they were at the start.
+  for (size_t c : {0, 2})
+    for (const TScharValue& p : grid[0][c]) {
+      const double expect = SystemLossesAt(0, p, p.CalcValues[19].Pac);
+      EXPECT_NEAR(p.CalcValues[19].Ploss, expect, 1e-9 * expect);
+      EXPECT_GT(p.CecEta, 0);
+    }
 }
 
 TEST_F(Benchmark, FailingWorkerIsReportedAfterAllEnd) {
