@@ -152,6 +152,12 @@ class TCalcThread {
 
 // ---------------------------------------------------------------- run
 
+// One run, on the GUI thread:
+//   TBenchmarkRun run;                       // reporting off
+//   BuildScharValue(...) for every point;    // the grid
+//   run.Start(grid, PartitionBenchmark(...));
+//   while (!run.WaitFinished(100ms)) { show run.Progress(); process events; maybe run.Stop(); }
+//   run.Finish();                            // reporting back, failures reported
 class TBenchmarkRun {
  public:
   // Begins a run: reporting is switched off (and given back its value when the
