@@ -11,6 +11,7 @@
 
 #include "app/mainfrm.h"
 #include "app/support/program.h"
+#include "datafiles/projectfile.h"
 #include "engine/state.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/ribbon/appmenu.h"
@@ -62,6 +63,22 @@ class ProjectTest : public QObject {
     QCOMPARE(benchmarkform->PacStepCountEdit->value(), 20);
     QCOMPARE(m.AppMenu()->RecentCount(), 2);
     QVERIFY(prompts.Of(ScriptedPrompts::Kind::Error).empty());
+  }
+
+  void GridFrequencyFromAFileHasTheLowerBound() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.zpj");
+    auto program = StartProgram();
+    Tmainform& m = program->main();
+    ProjectGUI().GridFrequency = 1.0;  // as an older or edited file may hold it
+    SaveProjectFile(path.toStdString(), ',');
+    ScriptedPrompts prompts;
+    prompts.QueueText(path);
+    m.OpenProjectRibbonBtn->click();
+    QCOMPARE(m.CurrentProjectfile, path);
+    QCOMPARE(m.GridFrequencyEdit->value(), 2.0);
+    QCOMPARE(Engine().CalcSettings.GridFrequency, 2.0);
+    QCOMPARE(Engine().CalcSettings.GridPeriod, 0.5);
   }
 
   void FailedOpenKeepsTheProject() {
