@@ -13,6 +13,28 @@
 
 enum class LossEntry { CalcPcond, CalcPswon, CalcPswoff, CalcPswrec };
 
+class PluginRecords;
+
+// The records of the plug-in calls of one loss fraction at one operating point,
+// with their read-only C copies, built at the first call that needs them.
+class PluginCallArgs {
+ public:
+  PluginCallArgs(const TCircuitData& Circuit, const TDevice& Device, const TLossFraction& LossFraction,
+                 const TCalcSettings& Settings);
+  ~PluginCallArgs();
+  PluginCallArgs(const PluginCallArgs&) = delete;
+  PluginCallArgs& operator=(const PluginCallArgs&) = delete;
+
+  const TCircuitData& Circuit;
+  const TDevice& Device;
+  const TLossFraction& LossFraction;
+  const TCalcSettings& Settings;
+  const PluginRecords& Records();
+
+ private:
+  std::unique_ptr<PluginRecords> records_;
+};
+
 class ILossPlugin {
  public:
   virtual ~ILossPlugin() = default;
@@ -22,6 +44,11 @@ class ILossPlugin {
   // at t (the other three), for the whole device.
   virtual double Call(LossEntry entry, double t, const TCircuitData& Circuit, const TDevice& Device,
                       const TLossFraction& LossFraction, const TCalcSettings& Settings) = 0;
+  // The same with the records of the call site; their copies are reused for
+  // every call of that site.
+  virtual double Call(LossEntry entry, double t, PluginCallArgs& Args) {
+    return Call(entry, t, Args.Circuit, Args.Device, Args.LossFraction, Args.Settings);
+  }
 };
 
 // The plug-ins in loading order.

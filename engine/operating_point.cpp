@@ -7,6 +7,7 @@
 #include "engine/loss_model.h"
 #include "engine/loss_schemes.h"
 #include "engine/losses.h"
+#include "engine/plugins.h"
 #include "engine/circuitvalues.h"
 #include "engine/formulavars.h"
 #include "engine/presets.h"
@@ -43,6 +44,7 @@ TFractionLosses FractionLosses(const TCircuitData& C, const TDevice& D, const TL
 double CalcConductionLoss(const TCircuitData& Circuit, const TDevice& Device, const TLossFraction& LossFraction,
                           double t, const TDeviceSetup& Setup, FormulaParser& Parser,
                           const TCalcSettings& Settings) {
+  const PluginCalculationScope plugins;
   FractionLossModel model(Circuit, Device, LossFraction, Setup, Parser, Settings);
   return model.ConductionAt(t);
 }
@@ -50,6 +52,7 @@ double CalcConductionLoss(const TCircuitData& Circuit, const TDevice& Device, co
 void CalcSwitchingEnergies(const TCircuitData& Circuit, const TDevice& Device, const TLossFraction& LossFraction,
                            double tev, double tend, const TDeviceSetup& Setup, FormulaParser& Parser,
                            TSwitchingEnergies& Energies, const TCalcSettings& Settings) {
+  const PluginCalculationScope plugins;
   FractionLossModel model(Circuit, Device, LossFraction, Setup, Parser, Settings);
   Energies = model.EnergiesAt(tev, tend);
 }
@@ -73,6 +76,7 @@ double CalcTemperatureRise(const TDevice& Device, const TLossFraction& LossFract
 
 double CalcOperatingPoint(TCircuitData& Circuit, const TDeviceList& Devices, const TCalcSettings& Settings,
                           FormulaParser& Parser, ILossSink& Sink) {
+  const PluginCalculationScope plugins;
   CheckSettings(Settings);
   CalcCircuitValues(Circuit, Parser);
   double total = 0;

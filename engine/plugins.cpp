@@ -61,7 +61,39 @@ void ClearEntryPoints(TZephalonPlugin& p) {
   p.fct_SendMessage = nullptr;
 }
 
+// The loss calculation's view of a loaded plug-in.
+class LoadedLossPlugin : public ILossPlugin {
+ public:
+  explicit LoadedLossPlugin(std::shared_ptr<const TZephalonPlugin> p) : p_(std::move(p)) {}
+  bool Enabled() const override { return p_->CalcEnabled(); }
+  bool Has(LossEntry entry) const override { return p_->EntryPoint(entry) != nullptr; }
+  double Call(LossEntry entry, double t, const TCircuitData& Circuit, const TDevice& Device,
+              const TLossFraction& LossFraction, const TCalcSettings& Settings) override {
+    const ZPCalcFn fn = p_->EntryPoint(entry);
+    if (!fn) return 0;
+    const PluginRecords records(Circuit, Device, LossFraction, Settings);
+    return p_->Call(fn, t, records);
+  }
+  double Call(LossEntry entry, double t, PluginCallArgs& Args) override {
+    const ZPCalcFn fn = p_->EntryPoint(entry);
+    return fn ? p_->Call(fn, t, Args.Records()) : 0;
+  }
+
+ private:
+  std::shared_ptr<const TZephalonPlugin> p_;
+};
+
 }  // namespace
+
+ZPCalcFn TZephalonPlugin::EntryPoint(LossEntry entry) const {
+  switch (entry) {
+    case LossEntry::CalcPcond: return fct_CalcPcond;
+    case LossEntry::CalcPswon: return fct_CalcPswon;
+    case LossEntry::CalcPswoff: return fct_CalcPswoff;
+    case LossEntry::CalcPswrec: return fct_CalcPswrec;
+  }
+  return nullptr;
+}
 
 bool TZephalonPlugin::CalcEnabled() const {
   if (g_scopeDepth.load(std::memory_order_acquire) > 0) return calcEnabled_.load(std::memory_order_relaxed);
@@ -81,7 +113,7 @@ std::vector<std::shared_ptr<TZephalonPlugin>>& ZephalonPlugins() {
 void LoadPlugins() {
   UnloadPlugins();
   g_guiThread = std::this_thread::get_id();
-  g_decimalSeparator = ',';
+  g_decimalSeparator = UserDecimalSeparator();
   auto& list = ZephalonPlugins();
   const std::string folder = Host().PluginFolder();
   for (const std::string& file : ListLibraryFiles(folder, ".so")) {
@@ -110,9 +142,13 @@ void LoadPlugins() {
                          std::filesystem::path(file).filename().string() + "\"");
     }
   }
+  std::vector<std::shared_ptr<ILossPlugin>> calc;
+  for (const auto& p : list) calc.push_back(std::make_shared<LoadedLossPlugin>(p));
+  SetLossPlugins(std::move(calc));
 }
 
 void UnloadPlugins() {
+  SetLossPlugins({});
   auto& list = ZephalonPlugins();
   for (const auto& p : list) {
     if (!p || p->Handle == 0) continue;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/lossplugins.h"
 #include "engine/plugin_api.h"
 #include "platform/plugin/shared_library.h"
 
@@ -41,13 +42,16 @@ struct TZephalonPlugin {
   // The entry point's result for the prepared records (NaN passes through);
   // 0 when the plug-in lacks the entry point.
   double Call(ZPCalcFn fn, double t, const PluginRecords& Records) const;
+  // The loss entry point, nullptr when the library lacks it.
+  ZPCalcFn EntryPoint(LossEntry entry) const;
 
   SharedLibrary Library;
   std::atomic<bool> calcEnabled_{false};
 };
 
 // The loaded plug-ins in loading order; index i is the plug-in number in the
-// names of its ribbon items. Changed only by LoadPlugins and UnloadPlugins.
+// names of its ribbon items. Changed only by LoadPlugins and UnloadPlugins,
+// which also hand the list to the loss calculation (LossPlugins()).
 std::vector<std::shared_ptr<TZephalonPlugin>>& ZephalonPlugins();
 
 // Unloads what was loaded, then loads every "*.so" regular, non-hidden file of
@@ -79,8 +83,8 @@ std::string PluginMessageText(uint16_t Msg, const ZPVariant* Data1, const ZPVari
 std::string PluginVariantText(const ZPVariant* Value, char DecimalSeparator);
 
 // Fixes the plug-ins' enabled flags for one calculation or run: the outermost
-// scope reads every Enabled once, nested scopes and the workers of a run use
-// those values. Begin and end it on the GUI thread.
+// scope reads every Enabled once; nested scopes, also those of the workers of a
+// run, use those values.
 class PluginCalculationScope {
  public:
   PluginCalculationScope();

@@ -7,6 +7,7 @@
 #include "engine/circuitvalues.h"
 #include "engine/formulavars.h"
 #include "engine/helpers.h"
+#include "engine/waveforms_detail.h"
 #include "platform/calcerror.h"
 #include "platform/translation.h"
 
@@ -536,64 +537,91 @@ double FlattopDutyAt(const TCircuitData& Circuit, double t, const TCalcSettings&
 
 // ---------------------------------------------------------------- duty cycle
 
-double CalcDutyCycleAt(const TCircuitData& Circuit, const TDevice&, const TLossFraction& LossFraction,
-                       double t, const TCalcSettings& Settings) {
+DutyCyclePlan::DutyCyclePlan(const TCircuitData& Circuit, const TLossFraction& LossFraction,
+                             const TCalcSettings& Settings)
+    : circuit_(&Circuit), settings_(&Settings) {
   const TLossFraction& lf = LossFraction;
   const auto& V = Circuit.General.LevelVoltagesValues;
   // Gating and modulation work between two level voltages.
-  if (V.size() < 2) return 0.0;
-  const double tp = lf.DuringNegativeHalfwave ? t - Settings.GridPeriod / 2 : t;
-
+  valid_ = V.size() >= 2;
+  if (!valid_) return;
   size_t a = lf.UseLevelNumber;
   const size_t last = V.size() - 1;
   if (a > last) a = last;
   else if (a == 0) a = 1;
+  low_ = V[a - 1];
+  high_ = V[a];
+  perSpan_ = high_ - low_ > 0 ? 1 / (high_ - low_) : 0.0;
+  umax_ = GetMaxDCVoltage(Circuit);
+  gating_ = lf.TypeOfGating;
+  type_ = lf.TypeOfModulation;
+  steps_ = Circuit.General.NrOfPhases == 1 ? static_cast<double>(V.size() - 1) : 1.0;
+  mac_ = Circuit.DCAC.Mac;
+  const bool evenLevels = Circuit.General.NrOfVoltageLevels % 2 == 0;
+  evenFirstLevel_ = evenLevels && lf.UseLevelNumber == 1;
+  scale_ = lf.DutyCycleScale;
+  offset_ = lf.DutyCycleOffset;
+  aboveOneToZero_ = lf.AboveOneToZero;
+  inverted_ = lf.Inverted;
+  shift_ = lf.DuringNegativeHalfwave ? Settings.GridPeriod / 2 : 0.0;
+}
 
-  const double Umax = GetMaxDCVoltage(Circuit);
-  const double u = Clamp(std::sin(Omega(Settings) * tp), -1, 1) * Umax;
+double DutyCyclePlan::OfSine(double tp, double sinWtp) const {
+  if (!valid_) return 0.0;
+  const double sine = Clamp(sinWtp, -1, 1);
+  const double u = sine * umax_;
   bool open = true;
-  switch (lf.TypeOfGating) {
-    case 1: open = V[a - 1] < u && u <= V[a]; break;
-    case 2: open = 0 <= u && u <= V[a]; break;
-    case 3: open = u > V[a]; break;
+  switch (gating_) {
+    case 1: open = low_ < u && u <= high_; break;
+    case 2: open = 0 <= u && u <= high_; break;
+    case 3: open = u > high_; break;
     default: open = true; break;
   }
   if (!open) return 0.0;
 
-  const uint8_t type = lf.TypeOfModulation;
+  const uint8_t type = type_;
   double M = 0;
   if (type <= 1) {
     M = 1;
   } else if (type == 2) {
-    M = SineModulationAt(tp, Settings);
+    M = sine;
   } else if (type == 3) {
-    M = ThirdHarmonicModulationAt(tp, Settings);
+    M = sine + (3 * sine - 4 * sine * sine * sine) / (3 * kSqrt3);  // sin 3x from sin x
   } else if (type <= 10) {
-    M = SpaceVectorDutyAt(Circuit, type, tp, Settings);
-    if (Circuit.General.NrOfPhases == 1) M /= static_cast<double>(V.size() - 1);
+    M = SpaceVectorDutyAt(*circuit_, type, tp, *settings_) / steps_;
   } else if (type == 11) {
-    M = FlattopDutyAt(Circuit, tp, Settings);
+    M = FlattopDutyAt(*circuit_, tp, *settings_);
   } else {
     M = 0;
   }
   M = Clamp(M, -1, 1);
   if (type == 0) return 1.0;
 
-  const double U = (type >= 4 && type <= 11) ? Umax * M : Umax * M * Circuit.DCAC.Mac;
+  const double U = (type >= 4 && type <= 11) ? umax_ * M : umax_ * M * mac_;
   double D = 0;
-  if (M == 1) {
+  // M = 1 asks for the full DC voltage (DC, space vector, flat-top); the sine
+  // references reach 1 at their crest, where Mac still scales them.
+  if (M == 1 && type != 2 && type != 3) {
     D = 1;
   } else {
-    const double span = V[a] - V[a - 1];
-    D = span > 0 ? (U - V[a - 1]) / span : 0.0;
+    D = (U - low_) * perSpan_;
   }
-  const bool evenLevels = Circuit.General.NrOfVoltageLevels % 2 == 0;
-  if (evenLevels && lf.UseLevelNumber == 1) D = 0.5 * D + 0.5;
-  D = D * lf.DutyCycleScale + lf.DutyCycleOffset;
-  D = lf.AboveOneToZero ? LimitValueAboveToMin(D, 0, 1) : Clamp(D, 0, 1);
-  if (lf.Inverted) {
-    if (lf.UseLevelNumber == 1 && evenLevels) D = 1 - D;
+  if (evenFirstLevel_) D = 0.5 * D + 0.5;
+  D = D * scale_ + offset_;
+  D = aboveOneToZero_ ? LimitValueAboveToMin(D, 0, 1) : Clamp(D, 0, 1);
+  if (inverted_) {
+    if (evenFirstLevel_) D = 1 - D;
     else D = D > 0 ? 1 - D : 0.0;
   }
   return D;
+}
+
+double DutyCyclePlan::At(double t) const {
+  const double tp = t - shift_;
+  return OfSine(tp, std::sin(Omega(*settings_) * tp));
+}
+
+double CalcDutyCycleAt(const TCircuitData& Circuit, const TDevice&, const TLossFraction& LossFraction,
+                       double t, const TCalcSettings& Settings) {
+  return DutyCyclePlan(Circuit, LossFraction, Settings).At(t);
 }

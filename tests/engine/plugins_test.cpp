@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "engine/headless_host.h"
+#include "engine/losses.h"
 #include "engine/plugin_records.h"
 #include "engine/plugins.h"
+#include "engine/state.h"
 
 namespace fs = std::filesystem;
 
@@ -376,6 +378,113 @@ TEST_F(Plugins, CalculationScopeFixesTheEnabledFlags) {
     EXPECT_TRUE(p.CalcEnabled());
   }
   EXPECT_FALSE(p.CalcEnabled());
+}
+
+// ---------------------------------------------------------------- through the loss calculation
+
+class PluginLosses : public Plugins {
+ protected:
+  void SetUp() override {
+    Plugins::SetUp();
+    Engine().Reset();
+    TCircuitData& c = Engine().CircuitData.emplace_back();
+    c.Description = "Plain";
+    c.DCAC.Pacmax = 10000;
+    c.DCAC.Pderate = 100;
+    c.DCAC.Uin = c.DCAC.Uinmax = 800;
+    c.DCAC.Uinmin = 400;
+    c.DCAC.Uac_rms = 230;
+    c.DCAC.fsw_ac = 3000;
+    c.DCAC.Lac = "0";
+    c.DCAC.rac = 20;
+    c.DCAC.cosphi = 1;
+    c.General.NrOfVoltageLevels = 2;
+    c.General.NrOfPhases = 3;
+    c.General.LevelVoltages = {"0", "Uin"};
+    for (uint8_t type : {DeviceIGBT, DeviceDiode}) {
+      TDevice& d = Engine().Devices.emplace_back();
+      d.ID = Guid::New();
+      d.DeviceType = type;
+      d.Identifier = type == DeviceIGBT ? "S1" : "D1";
+      d.NumberOfParallelChipsPerModule = 1;
+      d.lossmultiplicator = 1;
+      d.MaxJunctionTemperature = 150;
+      d.OnResistance = 0.05;
+      d.ConductionLosses.emplace_back().Temperature = 125;  // curves the plug-in stands in for
+      TLossFraction& lf = d.LossFractions.emplace_back();
+      lf.ID = Guid::New();
+      lf.Description = "Plugin";
+      lf.DeviceCurrentType = 6;
+      lf.DeviceCurrentScale = 0.5;
+      lf.CalcConductionLosses = lf.CalcSwitchingOnLosses = lf.CalcSwitchingOffLosses = lf.CalcSwitchingRecLosses =
+          true;
+      lf.SwitchingVoltage = "600";
+      lf.SwitchingFrequency = "3000";
+      lf.CurrentRipple = "20";
+      lf.IntegrationBorderR = 2 * std::numbers::pi;
+      c.DeviceSetups.push_back({d.ID, 1, 1.0, 125});
+    }
+  }
+  void TearDown() override {
+    Plugins::TearDown();
+    Engine().Reset();
+  }
+  void Enable(size_t i) { Plugin(i).Enabled = true; }
+  const TDeviceLosses& Row(size_t i) { return Engine().DeviceLosses.at(i); }
+
+  // 3 phases, 10 kW at 230 V: the current's amplitude in the fraction.
+  const double ipk = std::numbers::sqrt2 * 10000.0 / 3 / 230 * 0.5;
+  // Conduction: the mean of R i² over the period. Switching: 3 kHz events,
+  // the mean of |sin| being 2/pi.
+  const double pcond = 0.05 * ipk * ipk / 2;
+  const double pon = 3000 * 1e-6 * 600 * ipk * 2 / std::numbers::pi;
+};
+
+TEST_F(PluginLosses, ExamplePluginSuppliesConductionAndSwitchingLosses) {
+  Install(kFull);
+  LoadPlugins();
+  CalcSystemLosses(Engine().CircuitData[0]);
+  EXPECT_EQ(Row(0).ConductionLosses, 0.0);  // not enabled yet
+  EXPECT_EQ(Row(0).SwitchOnLosses, 0.0);
+
+  Enable(0);
+  const double total = CalcSystemLosses(Engine().CircuitData[0]);
+  EXPECT_NEAR(Row(0).ConductionLosses, pcond, 1e-9 * pcond);
+  EXPECT_NEAR(Row(0).SwitchOnLosses, pon, 1e-3 * pon);
+  EXPECT_NEAR(Row(0).SwitchOffLosses, 2 * pon, 2e-3 * pon);
+  EXPECT_EQ(Row(0).SwitchRecLosses, 0.0);  // a switch asks for no recovery energy
+  EXPECT_NEAR(Row(1).ConductionLosses, pcond, 1e-9 * pcond);
+  EXPECT_EQ(Row(1).SwitchOnLosses, 0.0);  // a diode asks for the recovery energy only
+  EXPECT_NEAR(Row(1).SwitchRecLosses, pon / 2, 1e-3 * pon);
+  EXPECT_NEAR(total, 2 * pcond + 3.5 * pon, 1e-3 * total);
+  EXPECT_TRUE(Engine().Reports.empty());
+}
+
+TEST_F(PluginLosses, LastEnabledPluginDecides) {
+  Install(kFull);
+  Install(kMinimal);  // only DLLGetName and DLLCalcPcond
+  LoadPlugins();
+  Enable(0);
+  Enable(1);
+  CalcSystemLosses(Engine().CircuitData[0]);
+  // Conduction from the minimal one (the same physics); its missing switching
+  // entry points leave all three energies at 0.
+  EXPECT_NEAR(Row(0).ConductionLosses, pcond, 1e-9 * pcond);
+  EXPECT_EQ(Row(0).SwitchOnLosses, 0.0);
+  EXPECT_EQ(Row(0).SwitchOffLosses, 0.0);
+  EXPECT_EQ(Row(1).SwitchRecLosses, 0.0);
+}
+
+TEST_F(PluginLosses, NanResultCountsZeroWithAReport) {
+  Install(kNan);  // the full form with a conduction loss that is no number
+  LoadPlugins();
+  Enable(0);
+  CalcSystemLosses(Engine().CircuitData[0]);
+  EXPECT_EQ(Row(0).ConductionLosses, 0.0);
+  EXPECT_NEAR(Row(0).SwitchOnLosses, pon, 1e-3 * pon);
+  ASSERT_FALSE(Engine().Reports.empty());
+  EXPECT_EQ(Engine().Reports[0].Messagetext, "Plugin lieferte keinen gültigen Wert; es wird 0 verwendet.");
+  EXPECT_EQ(Engine().Reports[0].Device.substr(0, 2), "S1");
 }
 
 }  // namespace

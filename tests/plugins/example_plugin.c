@@ -2,7 +2,7 @@
  * Example loss plug-in, built with the tests in three forms:
  *   full     every entry point;
  *   minimal  (ZP_EXAMPLE_MINIMAL) only DLLGetName and DLLCalcPcond;
- *   nan      (ZP_EXAMPLE_NAN) DLLCalcPcond returns NaN.
+ *   nan      (ZP_EXAMPLE_NAN) the full form whose DLLCalcPcond returns NaN.
  *
  * Conduction: an on-resistance carrying the AC current,
  *   p(t) = OnResistance * (Iac_peak * DeviceCurrentScale * sin(2 pi f (t - t_cosphi)))^2.
