@@ -1,7 +1,5 @@
 #include "app/mainhost.h"
 
-#include <optional>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -156,9 +154,8 @@ void TmainformHost::ProcessEvents() { QCoreApplication::processEvents(QEventLoop
 void TmainformHost::ShowMessage(const std::string& text) { Prompts().ShowMessage(Q(text)); }
 
 void TmainformHost::QueueMessage(const std::string& text) {
-  const QString message = Q(text);
-  QMetaObject::invokeMethod(
-      &main_, [message] { RunCommand([&message] { Prompts().ShowMessage(message); }); }, Qt::QueuedConnection);
+  const QString t = Q(text);
+  QMetaObject::invokeMethod(&main_, [t] { Prompts().ShowMessage(t); }, Qt::QueuedConnection);
 }
 
 void TmainformHost::TaskbarProgressReset() { main_.Win7Taskbar->SetState(TaskbarProgress::State::NoProgress); }
@@ -189,13 +186,14 @@ void TmainformHost::AddPluginRibbonItems(int index, const std::string& name) {
   enabled->setObjectName(QStringLiteral("PluginEnabledRibbonBtn") + n);
   enabled->setCheckable(true);
   BindText(enabled, "Verwende Plugin");
-  for (QAction* item : {config, about, enabled})
-    QObject::connect(item, &QAction::triggered, &main_, [item] {
-      RunCommand([item] {
-        const std::optional<bool> down = PluginRibbonBtnClick(item->objectName().toStdString());
-        if (down) item->setChecked(*down);
+  for (QAction* item : {config, about, enabled}) {
+    QObject::connect(item, &QAction::triggered, &main_, [item, enabled] {
+      RunCommand([item, enabled] {
+        const auto down = PluginRibbonBtnClick(item->objectName().toStdString());
+        if (item == enabled) enabled->setChecked(down.value_or(false));
       });
     });
+  }
   main_.PluginsRibbonGroup->AddMenuButton(Q(name), ZIcon("plugin"), menu, QStringLiteral("PluginRibbonSubitem") + n);
 }
 
@@ -209,3 +207,10 @@ std::string TmainformHost::DiodeDatabasePath() const { return S(main_.DiodeDatab
 std::string TmainformHost::CircuitDatabasePath() const { return S(main_.CircuitDatabasePath); }
 std::string TmainformHost::ProjectDatabasePath() const { return S(main_.ProjectDatabasePath); }
 std::string TmainformHost::CurrentProjectfile() const { return S(main_.CurrentProjectfile); }
+
+void TmainformHost::SetCurrentProjectFile(const std::string& path) {
+  main_.CurrentProjectfile = Q(path);
+  main_.SetStatusProjectText(main_.CurrentProjectfile);
+}
+
+void TmainformHost::ProjectSaveAs() { main_.SaveAsRibbonBtnClick(); }

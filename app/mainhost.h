@@ -39,7 +39,6 @@ class TmainformHost : public IHost {
   // handed-over files wait until the run has ended.
   void ProcessEvents() override;
   void ShowMessage(const std::string& text) override;
-  // Any thread: the box is shown on the GUI thread when its event loop runs.
   void QueueMessage(const std::string& text) override;
   void TaskbarProgressReset() override;
   std::vector<uint32_t> ColorArray() const override;
@@ -54,6 +53,8 @@ class TmainformHost : public IHost {
   std::string CircuitDatabasePath() const override;
   std::string ProjectDatabasePath() const override;
   std::string CurrentProjectfile() const override;
+  void SetCurrentProjectFile(const std::string& path) override;
+  void ProjectSaveAs() override;
 
  private:
   Tmainform& main_;
