@@ -6,12 +6,15 @@
 //               counts operating points (power steps and weighted points),
 //               "speedup" compares with one worker on the same number of
 //               points, "per_worker" is speedup / W (target at least 0.85 up
-//               to the machine's cores).
+//               to the machine's cores). "cpu_per_point" is the processor
+//               time of all workers per point: it stays flat when the workers
+//               do not slow each other down, whatever else loads the machine.
 //   EuroCec12   European plus CEC efficiency of the 12-device preset (target
 //               below 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -82,6 +85,7 @@ void BM_Run(benchmark::State& state) {
   const double single = SingleWorkerSecondsPerPoint() * static_cast<double>(points);
   double total = 0;
   long runs = 0;
+  const std::clock_t cpu0 = std::clock();
   for (auto _ : state) {
     const double s = RunOnce(grid);
     state.SetIterationTime(s);
@@ -94,6 +98,8 @@ void BM_Run(benchmark::State& state) {
   state.counters["points_per_s"] = benchmark::Counter(static_cast<double>(runs * points), benchmark::Counter::kIsRate);
   state.counters["speedup"] = speedup;
   state.counters["per_worker"] = speedup / workers;
+  state.counters["cpu_per_point"] = benchmark::Counter(
+      static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC / static_cast<double>(runs * points) * 1e6);
   SetHost(nullptr);
 }
 
