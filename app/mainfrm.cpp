@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLocale>
 #include <QLayout>
 #include <QProgressBar>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/devicetreepanel.h"
 #include "app/errorreportfrm.h"
@@ -31,9 +33,9 @@
 #include "app/progressfrm.h"
 #include "app/remote_server.h"
 #include "app/splashscreenfrm.h"
-#include "app/stubs/shell_stubs.h"
 #include "editors/diodeeditfrm.h"
 #include "editors/igbteditfrm.h"
+#include "engine/presets.h"
 #include "engine/state.h"
 #include "platform/formula/parser.h"
 #include "platform/gui/buildinfo.h"
@@ -44,6 +46,7 @@
 #include "platform/gui/ribbon/ribbon.h"
 #include "platform/gui/ribbon/statusbar.h"
 #include "platform/gui/taskbar.h"
+#include "platform/format.h"
 #include "platform/numeric.h"
 #include "views/benchmarkfrm.h"
 #include "views/operationareafrm.h"
@@ -68,6 +71,7 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   setWindowTitle(QStringLiteral("Zephalon"));
   setWindowIcon(ZIcon("benchmark"));
   host_ = std::make_unique<TmainformHost>(*this);
+  SetUserDecimalSeparator(QLocale().decimalPoint().front().toLatin1());
   SetHost(host_.get());
   firstStart_ = true;
 
@@ -91,6 +95,7 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   BuildClientArea();
   BuildStatusBar();
   ConnectCommands();
+  ConnectPanelCommands();
   ApplySkinIndex(1);
 
   LessMessages = false;
@@ -181,7 +186,7 @@ void Tmainform::BuildClientArea() {
   Panel5->setObjectName(QStringLiteral("Panel5"));
   auto* right = new QVBoxLayout(Panel5);
   right->setContentsMargins(0, 0, 0, 0);
-  PresetPanel = new TPresetPanel(Panel5);
+  PresetPanel = new TPresetPanel(*this, Panel5);
   PresetBox = PresetPanel->PresetBox;
   right->addWidget(PresetPanel, 1);
   GlobalSettingsGroup = new TGlobalSettingsGroup(Panel5);
@@ -348,7 +353,11 @@ void Tmainform::closeEvent(QCloseEvent* event) {
 
 // ----------------------------------------------------------------- reports
 
-void Tmainform::UpdateReportButton() { dxRibbonStatusBar1->SetPanelVisible(1, !Engine().Reports.empty()); }
+void Tmainform::UpdateReportButton() {
+  // The panel fits the button's text in the current language and font.
+  dxRibbonStatusBar1->Panel(1)->setFixedWidth(std::max(65, Button3->sizeHint().width() + 6));
+  dxRibbonStatusBar1->SetPanelVisible(1, !Engine().Reports.empty());
+}
 
 void Tmainform::Button3Click() {
   if (errorreportform) errorreportform->ShowReports(this);
@@ -356,27 +365,7 @@ void Tmainform::Button3Click() {
 
 // --------------------------------------------------------- panels, commands
 
-void Tmainform::WriteCircuitToGUI() {
-  GuiGuard guard(GUIUpdate);
-  const int n = static_cast<int>(Engine().CircuitData.size());
-  if (PresetBox->currentIndex() < 0 || PresetBox->currentIndex() >= n) host_->PresetBoxSetItemIndex(0);
-  // The preset controls are filled by the preset panel.
-}
-
-void Tmainform::ReadCircuitFromGUI() {
-  if (GUIUpdate) return;
-  // The preset controls are read by the preset panel.
-}
-
 void Tmainform::RebuildDeviceTree() { DeviceTreePanel->RebuildDeviceTree(); }
-
-void Tmainform::CalcCurrentSystem() {
-  const int index = PresetBox->currentIndex();
-  if (index < 0 || index >= static_cast<int>(Engine().CircuitData.size())) return;
-  // The loss calculation of the selected preset is added with the
-  // calculation commands.
-  UpdateReportButton();
-}
 
 void Tmainform::IGBTAddBtnClick() {
   // The device commands are added with the device tree.
@@ -386,7 +375,7 @@ void Tmainform::DiodeAddBtnClick() {
   // The device commands are added with the device tree.
 }
 
-void Tmainform::AddNewCircuitPreset() { shellstub::AddCircuitPreset(); }
+void Tmainform::AddNewCircuitPreset() { AddCircuitPreset(); }
 
 void Tmainform::ShowView(QWidget* view) {
   if (!view) return;

@@ -190,3 +190,10 @@ std::string TmainformHost::DiodeDatabasePath() const { return S(main_.DiodeDatab
 std::string TmainformHost::CircuitDatabasePath() const { return S(main_.CircuitDatabasePath); }
 std::string TmainformHost::ProjectDatabasePath() const { return S(main_.ProjectDatabasePath); }
 std::string TmainformHost::CurrentProjectfile() const { return S(main_.CurrentProjectfile); }
+
+void TmainformHost::SetCurrentProjectFile(const std::string& path) {
+  main_.CurrentProjectfile = Q(path);
+  main_.SetStatusProjectText(main_.CurrentProjectfile);
+}
+
+void TmainformHost::ProjectSaveAs() { main_.SaveAsRibbonBtnClick(); }

@@ -52,6 +52,10 @@ class TmainformHost : public IHost {
   std::string ProjectDatabasePath() const override;
   std::string CurrentProjectfile() const override;
 
+  // Data files: the path of an opened project, and "Speichern unter...".
+  void SetCurrentProjectFile(const std::string& path) override;
+  void ProjectSaveAs() override;
+
  private:
   Tmainform& main_;
   bool calcProgressBusy_ = false;

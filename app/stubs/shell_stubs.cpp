@@ -1,20 +1,8 @@
 #include "app/stubs/shell_stubs.h"
 
-#include "engine/host.h"
-#include "engine/state.h"
 #include "platform/format.h"
-#include "platform/translation.h"
 
 namespace shellstub {
-
-void AddCircuitPreset() {
-  TCircuitData c;
-  c.ID = Guid::New();
-  c.Description = zt("Neues Schaltungspreset");
-  Engine().CircuitData.push_back(c);
-  Host().PresetBoxAdd(c.Description);
-  Host().PresetBoxSetItemIndex(Host().PresetBoxCount() - 1);
-}
 
 std::string SecondsToText(long long seconds) {
   if (seconds < 0) seconds = 0;

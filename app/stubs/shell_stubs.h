@@ -1,14 +1,10 @@
 #pragma once
 // TEMPORARY stand-ins for engine functions that are being built elsewhere
-// (circuit presets, time texts). Each is replaced by the engine's own function
+// (time texts). Each is replaced by the engine's own function
 // when it lands; callers use the shellstub:: names only.
 #include <string>
 
 namespace shellstub {
-
-// Appends a new preset "Neues Schaltungspreset" to CircuitData, adds it to the
-// host's preset box and selects it.
-void AddCircuitPreset();
 
 // A duration as "1 Tage 1 h 1 min 1 s", "1 h 2 min 5 s", "2 min 5 s", "59 s".
 std::string SecondsToText(long long seconds);
