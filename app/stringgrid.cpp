@@ -70,5 +70,7 @@ void TStringGrid::FocusChanged(QWidget* old, QWidget* now) {
       if (w == this) return true;
     return false;
   };
-  if (inside(old) && !inside(now)) emit Exited();
+  // Focus that goes to another window, or leaves the program, comes back to
+  // the grid: only a move within the grid's window leaves it.
+  if (inside(old) && now && !inside(now) && now->window() == window()) emit Exited();
 }

@@ -26,7 +26,8 @@ class TStringGrid : public QTableWidget {
  signals:
   // Enter (Return) released in the grid or its editor.
   void EnterReleased();
-  // The focus moved from the grid (or a widget inside it) to a widget outside.
+  // The focus moved from the grid (or a widget inside it) to another widget
+  // of the same window.
   void Exited();
 
  protected:

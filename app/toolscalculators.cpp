@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "app/floatedit.h"
 #include "engine/helpers.h"
@@ -178,6 +179,30 @@ TToolsCalculators::TToolsCalculators(QWidget* parent) : QWidget(parent) {
   PageControl->addTab(capacitors, QString());
   BindTab(PageControl, 0, "Induktivitäten");
   BindTab(PageControl, 1, "Kapazitäten");
+
+  const std::pair<QWidget*, const char*> named[] = {
+      {calc_ind1_uzkedit, "calc_ind1_uzkedit"},
+      {calc_ind1_leveledit, "calc_ind1_leveledit"},
+      {calc_ind1_fswedit, "calc_ind1_fswedit"},
+      {calc_ind1_racedit, "calc_ind1_racedit"},
+      {calc_ind1_irmsedit, "calc_ind1_irmsedit"},
+      {calc_ind1_resultedit, "calc_ind1_resultedit"},
+      {calc_ind2_uinedit, "calc_ind2_uinedit"},
+      {calc_ind2_uoutedit, "calc_ind2_uoutedit"},
+      {calc_ind2_fswedit, "calc_ind2_fswedit"},
+      {calc_ind2_rdcedit, "calc_ind2_rdcedit"},
+      {calc_ind2_imeanedit, "calc_ind2_imeanedit"},
+      {calc_ind2_resultedit, "calc_ind2_resultedit"},
+      {calc_cap1_izkedit, "calc_cap1_izkedit"},
+      {calc_cap1_urippleedit, "calc_cap1_urippleedit"},
+      {calc_cap1_fswedit, "calc_cap1_fswedit"},
+      {calc_cap1_resultedit, "calc_cap1_resultedit"},
+      {calc_cap2_iphrmsedit, "calc_cap2_iphrmsedit"},
+      {calc_cap2_urippleedit, "calc_cap2_urippleedit"},
+      {calc_cap2_f3rdedit, "calc_cap2_f3rdedit"},
+      {calc_cap2_resultedit, "calc_cap2_resultedit"},
+  };
+  for (const auto& [w, n] : named) w->setObjectName(QLatin1String(n));
 
   for (TFloatEdit* e : {calc_ind1_uzkedit, calc_ind1_leveledit, calc_ind1_fswedit, calc_ind1_racedit, calc_ind1_irmsedit})
     connect(e, &QDoubleSpinBox::valueChanged, this, [this] { calc_ind1_uzkeditChange(); });
