@@ -18,7 +18,7 @@ TDeviceTreePanel::TDeviceTreePanel(QWidget* parent) : QGroupBox(parent) {
   VST->setSelectionBehavior(QAbstractItemView::SelectRows);
   VST->setAllColumnsShowFocus(true);
   VST->setAlternatingRowColors(true);
-  VST->header()->setStretchLastSection(false);
+  VST->header()->setStretchLastSection(true);
   VST->setColumnWidth(0, 140);
   VST->setColumnWidth(1, 100);
   VST->setColumnWidth(2, 100);

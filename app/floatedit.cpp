@@ -1,6 +1,7 @@
 #include "app/floatedit.h"
 
 #include <QLocale>
+#include <algorithm>
 
 TFloatEdit::TFloatEdit(double minimum, double maximum, int decimals, QWidget* parent) : QDoubleSpinBox(parent) {
   setDecimals(decimals);
@@ -21,3 +22,13 @@ QString TFloatEdit::textFromValue(double value) const {
   }
   return text;
 }
+
+QSize TFloatEdit::Capped(QSize hint) const {
+  const int digits = fontMetrics().horizontalAdvance(QStringLiteral("00000"));
+  const int arrows = hint.height();  // the buttons are about as wide as the edit is high
+  hint.setWidth(std::min(hint.width(), digits + arrows + 8));
+  return hint;
+}
+
+QSize TFloatEdit::sizeHint() const { return Capped(QDoubleSpinBox::sizeHint()); }
+QSize TFloatEdit::minimumSizeHint() const { return Capped(QDoubleSpinBox::minimumSizeHint()); }

@@ -10,6 +10,14 @@ class TFloatEdit : public QDoubleSpinBox {
  public:
   TFloatEdit(double minimum, double maximum, int decimals, QWidget* parent);
 
+  // Wide enough for five digits, whatever the range (the range's end values
+  // would make the edit as wide as its largest number).
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   QString textFromValue(double value) const override;
+
+ private:
+  QSize Capped(QSize hint) const;
 };

@@ -22,12 +22,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/buildinfo.h"
 #include "app/devicetreepanel.h"
 #include "app/errorreportfrm.h"
 #include "app/fileaction.h"
 #include "app/globalsettingsgroup.h"
 #include "app/mainhost.h"
-#include "app/plugin_hooks.h"
 #include "app/presetpanel.h"
 #include "app/progress2frm.h"
 #include "app/progressfrm.h"
@@ -35,10 +35,11 @@
 #include "app/splashscreenfrm.h"
 #include "editors/diodeeditfrm.h"
 #include "editors/igbteditfrm.h"
+#include "engine/plugins.h"
 #include "engine/presets.h"
 #include "engine/state.h"
+#include "platform/format.h"
 #include "platform/formula/parser.h"
-#include "platform/gui/buildinfo.h"
 #include "platform/gui/command.h"
 #include "platform/gui/images.h"
 #include "platform/gui/prompts.h"
@@ -46,7 +47,6 @@
 #include "platform/gui/ribbon/ribbon.h"
 #include "platform/gui/ribbon/statusbar.h"
 #include "platform/gui/taskbar.h"
-#include "platform/format.h"
 #include "platform/numeric.h"
 #include "views/benchmarkfrm.h"
 #include "views/operationareafrm.h"
@@ -71,9 +71,12 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   setWindowTitle(QStringLiteral("Zephalon"));
   setWindowIcon(ZIcon("benchmark"));
   host_ = std::make_unique<TmainformHost>(*this);
-  SetUserDecimalSeparator(QLocale().decimalPoint().front().toLatin1());
   SetHost(host_.get());
   firstStart_ = true;
+  {
+    const QString point = QLocale().decimalPoint();
+    SetUserDecimalSeparator(point.isEmpty() ? ',' : point[0].toLatin1());
+  }
 
   RegisterFonts();
   // The language comes first, so the splash speaks it from its first text on.
@@ -82,7 +85,7 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   splashscreenform = new Tsplashscreenform;
   splashscreenform->show();
   splashscreenform->raise();
-  splashscreenform->Label3->setText(GetVersionText());
+  splashscreenform->Label3->setText(VersionText());
   splashscreenform->Label4->setText(LinkDateText());
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
   SetSplash(qzt("Initialisiere Anwendung..."), 0);
@@ -121,7 +124,7 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   });
 
   SetSplash(qzt("Plugins laden..."), 5);
-  PluginHooks::LoadPlugins(*this);
+  LoadPlugins();
   RebuildDeviceTree();
   RegisterWindow(this, this);
 }
@@ -345,7 +348,7 @@ void Tmainform::closeEvent(QCloseEvent* event) {
   }
   RunCommand([this] { SaveSettings(); });
   tcpserver->Stop();
-  RunCommand([this] { PluginHooks::UnloadPlugins(*this); });
+  RunCommand([] { UnloadPlugins(); });
   closed_ = true;
   event->accept();
   emit Closed();
@@ -415,7 +418,11 @@ void Tmainform::EndLongRun() {
   if (longRuns_ == 0) return;
   if (--longRuns_ == 0) {
     ShowBusy(false);
-    if (!pendingFiles_.isEmpty()) ProcessPendingFiles();
+    // Files handed over meanwhile open once the caller has finished.
+    if (!pendingFiles_.isEmpty() && !pendingScheduled_) {
+      pendingScheduled_ = true;
+      QTimer::singleShot(0, this, [this] { ProcessPendingFiles(); });
+    }
   }
 }
 

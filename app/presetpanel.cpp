@@ -139,6 +139,8 @@ QWidget* TPresetPanel::BuildDCACPage() {
   auto* page = new QWidget(this);
   auto* g = new QGridLayout(page);
   g->setVerticalSpacing(3);
+  g->setHorizontalSpacing(3);
+  g->setContentsMargins(3, 3, 3, 3);
   auto edit = [page](const char* name, double min, double max, int decimals) {
     auto* e = new TFloatEdit(min, max, decimals, page);
     e->setObjectName(QLatin1String(name));
@@ -196,13 +198,13 @@ QWidget* TPresetPanel::BuildDCACPage() {
   g->addWidget(InductorACEdit, 6, 1, 1, 3);
   auto* derate = Caption(page, zt_noop("Leistungs-Derating bei Uin>Umppmax:"));
   derate->setWordWrap(true);
-  g->addWidget(derate, 7, 0, 1, 2);
-  g->addWidget(PderateEdit, 7, 2);
-  g->addWidget(Caption(page, zt_noop("[% von Pmax]")), 7, 3);
-  g->addWidget(SOABtn, 8, 0, 1, 2, Qt::AlignLeft);
+  g->addWidget(derate, 7, 0, 1, 4);
+  g->addWidget(PderateEdit, 8, 1);
+  g->addWidget(Caption(page, zt_noop("[% von Pmax]")), 8, 2, 1, 2);
+  g->addWidget(SOABtn, 9, 0, 1, 2, Qt::AlignLeft);
   g->setColumnStretch(1, 1);
   g->setColumnStretch(3, 1);
-  g->setRowStretch(9, 1);
+  g->setRowStretch(10, 1);
   return page;
 }
 
@@ -228,14 +230,13 @@ QWidget* TPresetPanel::BuildCircuitPage() {
   VoltageLevelGrid->horizontalHeader()->setStretchLastSection(true);
   g->addWidget(Caption(page, zt_noop("Levelzahl:")), 0, 0);
   g->addWidget(NrOfVoltageLevelsEdit, 0, 1);
-  g->addWidget(Caption(page, zt_noop("AC-Phasen:")), 0, 2);
-  g->addWidget(NumberOfPhasesEdit, 0, 3);
-  g->addWidget(AutoCalcACInductorCheckbox, 1, 0, 1, 4);
-  g->addWidget(AutoCalcDCInductorCheckbox, 2, 0, 1, 4);
-  g->addWidget(VoltageLevelGrid, 3, 0, 1, 4);
-  g->setColumnStretch(1, 1);
-  g->setColumnStretch(3, 1);
-  g->setRowStretch(3, 1);
+  g->addWidget(Caption(page, zt_noop("AC-Phasen:")), 1, 0);
+  g->addWidget(NumberOfPhasesEdit, 1, 1);
+  g->addWidget(AutoCalcACInductorCheckbox, 2, 0, 1, 3);
+  g->addWidget(AutoCalcDCInductorCheckbox, 3, 0, 1, 3);
+  g->addWidget(VoltageLevelGrid, 4, 0, 1, 3);
+  g->setColumnStretch(2, 1);
+  g->setRowStretch(4, 1);
   return page;
 }
 
@@ -251,7 +252,8 @@ QWidget* TPresetPanel::BuildDCDCPage() {
   for (int i = 0; i < 8; ++i) BoostSelectBox->addItem(QString());
   BoostSelectBox->hide();
   BoostSelectBox->installEventFilter(this);
-  auto* h = new QHBoxLayout;
+  auto* h = new QVBoxLayout;
+  h->setSpacing(2);
   AddDCDCConverterBtn = new QPushButton(page);
   AddDCDCConverterBtn->setObjectName(QStringLiteral("AddDCDCConverterBtn"));
   BindText(AddDCDCConverterBtn, "Neuen DCDC-Konverter hinzufügen");

@@ -8,31 +8,27 @@
 #include "datafiles/projectfile.h"
 #include "datafiles/projectgui.h"
 #include "platform/format.h"
-#include "platform/numeric.h"
 #include "views/benchmarkfrm.h"
 
 namespace {
 
 std::vector<std::string> Column(const QTableWidget* grid) {
-  std::vector<std::string> cells;
-  for (int r = 0; r < grid->rowCount(); ++r) cells.push_back(GridCell(grid, r).toStdString());
-  return cells;
+  std::vector<std::string> column;
+  for (int r = 0; r < grid->rowCount(); ++r) column.push_back(GridCell(grid, r).toStdString());
+  return column;
 }
 
-void SetColumn(QTableWidget* grid, const std::vector<std::string>& cells) {
-  grid->setRowCount(static_cast<int>(cells.size()));
+void SetColumn(QTableWidget* grid, const std::vector<std::string>& column) {
+  grid->setRowCount(static_cast<int>(column.size()));
   for (int r = 0; r < grid->rowCount(); ++r) {
-    const QString text = QString::fromStdString(cells[static_cast<size_t>(r)]);
+    const QString text = QString::fromStdString(column[static_cast<size_t>(r)]);
     if (QTableWidgetItem* item = grid->item(r, 0)) item->setText(text);
     else grid->setItem(r, 0, new QTableWidgetItem(text));
   }
 }
 
-}  // namespace
-
-namespace ProjectIO {
-
-void FillProjectGUI(Tmainform& main) {
+// What the windows show now, as the project file holds it.
+void CollectGUI(Tmainform& main) {
   TProjectGUI& gui = ProjectGUI();
   gui.IntegrationSteps = main.IntegrationStepsEdit->value();
   gui.GridFrequency = main.GridFrequencyEdit->value();
@@ -44,29 +40,36 @@ void FillProjectGUI(Tmainform& main) {
   }
 }
 
-void TakeOverProjectGUI(Tmainform& main) {
+// The settings of an opened project into the windows; the edits' own change
+// handler carries them into the calculation settings.
+void ShowGUI(Tmainform& main) {
   const TProjectGUI& gui = ProjectGUI();
-  // The edits' own change handling carries the values into the calculation settings.
-  main.IntegrationStepsEdit->setValue(RoundToInt(gui.IntegrationSteps));
+  main.IntegrationStepsEdit->setValue(static_cast<int>(gui.IntegrationSteps));
   main.GridFrequencyEdit->setValue(gui.GridFrequency);
-  main.HeatsinkTempEdit->setValue(RoundToInt(gui.HeatsinkTemperature));
+  main.HeatsinkTempEdit->setValue(static_cast<int>(gui.HeatsinkTemperature));
   if (benchmarkform) {
     SetColumn(benchmarkform->UinGrid, gui.UinColumn);
     SetColumn(benchmarkform->CosphiGrid, gui.CosphiColumn);
-    benchmarkform->PacStepCountEdit->setValue(RoundToInt(gui.PacStepCount));
+    benchmarkform->PacStepCountEdit->setValue(static_cast<int>(gui.PacStepCount));
   }
+  // Also when no edit changed its value (the file's value was outside an
+  // edit's range): the settings follow what the edits show.
+  main.GlobalValuesEditChange();
 }
 
+}  // namespace
+
+namespace ProjectIO {
+
 void Save(Tmainform& main, const QString& fileName) {
-  FillProjectGUI(main);
+  CollectGUI(main);
   SaveProjectFile(fileName.toStdString(), UserDecimalSeparator());
 }
 
 void Open(Tmainform& main, const QString& fileName) {
-  // What the file does not hold keeps the windows' values.
-  FillProjectGUI(main);
+  CollectGUI(main);
   OpenProjectFile(fileName.toStdString());
-  TakeOverProjectGUI(main);
+  ShowGUI(main);
 }
 
 }  // namespace ProjectIO

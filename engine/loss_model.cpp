@@ -1,6 +1,8 @@
 #include "engine/loss_model.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <numbers>
 #include <utility>
 
 #include "engine/curves.h"
@@ -11,6 +13,8 @@
 #include "engine/formulavars.h"
 #include "engine/state.h"
 #include "engine/waveforms.h"
+#include "engine/waveforms_detail.h"
+#include "platform/calcerror.h"
 #include "platform/format.h"
 #include "platform/numeric.h"
 #include "platform/translation.h"
@@ -28,7 +32,7 @@ const TDCDC* StageOf(const TCircuitData& c, const TLossFraction& lf) {
 FractionLossModel::FractionLossModel(const TCircuitData& Circuit, const TDevice& Device,
                                      const TLossFraction& LossFraction, const TDeviceSetup& Setup,
                                      FormulaParser& Parser, const TCalcSettings& Settings)
-    : C_(Circuit), D_(Device), LF_(LossFraction), P_(Parser), S_(Settings) {
+    : C_(Circuit), D_(Device), LF_(LossFraction), P_(Parser), S_(Settings), duty_(Circuit, LossFraction, Settings) {
   isSwitch_ = D_.DeviceType == DeviceIGBT || D_.DeviceType == DeviceMOSFET;
   isDiode_ = D_.DeviceType == DeviceDiode;
   isResistor_ = D_.DeviceType == DeviceResistor;
@@ -42,13 +46,33 @@ FractionLossModel::FractionLossModel(const TCircuitData& Circuit, const TDevice&
   s_ = Setup.UsedChipsInSerial;
   const double p = Setup.UsedChipsInParallel;
   c_ = S_.UseRealModules ? std::ceil(p / n_) * n_ : p;
+  perChip_ = 1 / c_;
   T_ = Setup.JunctionTemperature;
   if (IsCurveDevice(D_.DeviceType)) GetSurroundingConductionCurves(D_, T_, condUpper_, condLower_);
+  omega_ = 2 * std::numbers::pi * S_.GridFrequency;
+  if (C_.DCAC.t_cosphi != 0) {
+    cosLag_ = std::cos(omega_ * C_.DCAC.t_cosphi);
+    sinLag_ = std::sin(omega_ * C_.DCAC.t_cosphi);
+  }
+  const int levels = C_.General.NrOfVoltageLevels;
+  rippleHarmonic_ = std::abs(levels - 1);
+  rippleSign_ = levels % 2 == 0 ? 1.0 : -1.0;
 }
+
+FractionLossModel::~FractionLossModel() = default;
+
+// ---------------------------------------------------------------- plug-ins
 
 PluginCallArgs& FractionLossModel::PluginArgs() {
   if (!pluginArgs_) pluginArgs_ = std::make_unique<PluginCallArgs>(C_, D_, LF_, S_);
   return *pluginArgs_;
+}
+
+// A value that is no finite number counts as 0, with a report.
+double FractionLossModel::PluginResult(double v, double t) {
+  if (std::isfinite(v)) return v;
+  if (ReportingEnabled()) Report(t, zt("Plugin lieferte keinen gültigen Wert; es wird 0 verwendet."), ReportError);
+  return 0.0;
 }
 
 // ---------------------------------------------------------------- reports
@@ -82,7 +106,40 @@ double FractionLossModel::Resistance() {
   return *resistance_;
 }
 
-double FractionLossModel::DutyAt(double t) const { return CalcDutyCycleAt(C_, D_, LF_, t, S_); }
+double FractionLossModel::DutyAt(double t) const { return duty_.At(t); }
+
+FractionLossModel::AcPoint FractionLossModel::AcAt(double t, double& s, double& c) const {
+  sincos(omega_ * t, &s, &c);
+  AcPoint p;
+  // sin(w (t - t_cosphi)) = sin(wt) cos(w t_cosphi) - cos(wt) sin(w t_cosphi)
+  const double lagged = C_.DCAC.t_cosphi == 0 ? s : s * cosLag_ - c * sinLag_;
+  p.current = C_.DCAC.Iac_peak * lagged;
+  if (duty_.Shifts()) {
+    const double tp = duty_.Shifted(t);
+    p.duty = duty_.OfSine(tp, std::sin(omega_ * tp));
+  } else {
+    p.duty = duty_.OfSine(t, s);
+  }
+  return p;
+}
+
+double FractionLossModel::RippleHalfWidth(double c) const {
+  const TDCAC& ac = C_.DCAC;
+  if (ac.Mac == 0)
+    throw CalcError(CalcError::Kind::DivisionByZero,
+                    zt("Modulationsindex ist 0: Hüllkurve des AC-Stroms nicht berechenbar"));
+  // r = sin(2 k wt + theta) = +-cos(2 k wt), by the Chebyshev recurrence on cos(2 wt).
+  const double c2 = 2 * c * c - 1;
+  double prev = 1, cur = c2;
+  if (rippleHarmonic_ == 0) cur = 1;
+  for (int n = 1; n < rippleHarmonic_; ++n) {
+    const double next = 2 * c2 * cur - prev;
+    prev = cur;
+    cur = next;
+  }
+  const double r = rippleSign_ * cur;
+  return (0.5 * r + 0.5 + (1 - ac.Mac) / ac.Mac) * ac.Mac * ac.Iac_peak * ac.rac / 100;
+}
 
 double FractionLossModel::ConductionAt(double t) {
   const TLossFraction& lf = LF_;
@@ -107,7 +164,7 @@ double FractionLossModel::ConductionAt(double t) {
           ReportMissing(t, "Uce(Ic)", ReportError);
           return 0.0;
         }
-        const double chip = I / c_;
+        const double chip = I * perChip_;
         loss = std::fabs(CurveVoltageDrop(chip) * chip * c_ * s_ * lf.ScaleConductionLosses);
       } else if (isResistor_) {
         loss = Resistance() * I * I * lf.ScaleConductionLosses;
@@ -116,19 +173,24 @@ double FractionLossModel::ConductionAt(double t) {
     }
     case 4:
     case 5: {
-      const double d = DutyAt(t);
-      if (!(d > 0)) return 0.0;
-      double I;
-      if (lf.DeviceCurrentType == 4)
-        I = (ACCurrentAt(C_, D_, lf, t, S_) + C_.DCAC.Iac_peak * lf.DeviceCurrentOffset) * lf.DeviceCurrentScale;
-      else
+      double I, d;
+      if (lf.DeviceCurrentType == 4) {
+        double s, c;
+        const AcPoint ac = AcAt(t, s, c);
+        d = ac.duty;
+        if (!(d > 0)) return 0.0;
+        I = (ac.current + C_.DCAC.Iac_peak * lf.DeviceCurrentOffset) * lf.DeviceCurrentScale;
+      } else {
+        d = DutyAt(t);
+        if (!(d > 0)) return 0.0;
         I = (EvalFormulaAt(lf.DeviceCurrentOwnEquation, P_, t) + lf.DeviceCurrentOffset) * lf.DeviceCurrentScale;
+      }
       if (curveDevice) {
         if (condUpper_ < 0 || condLower_ < 0) {
           ReportMissing(t, "Uce(Ic)", ReportError);
           return 0.0;
         }
-        double i = I / c_;
+        double i = I * perChip_;
         if (!(i >= 0)) i = 0;  // the other direction is a fraction of its own
         loss = std::fabs(CurveVoltageDrop(i) * i * d * c_ * s_ * lf.ScaleConductionLosses);
       } else if (isResistor_) {
@@ -141,12 +203,7 @@ double FractionLossModel::ConductionAt(double t) {
       // The last enabled plug-in with the entry point decides.
       for (const auto& plugin : LossPlugins()) {
         if (!plugin->Enabled() || !plugin->Has(LossEntry::CalcPcond)) continue;
-        loss = plugin->Call(LossEntry::CalcPcond, t, PluginArgs());
-        if (!std::isfinite(loss)) {
-          if (ReportingEnabled())
-            Report(t, zt("Plugin lieferte keinen gültigen Wert; es wird 0 verwendet."), ReportError);
-          loss = 0;
-        }
+        loss = PluginResult(plugin->Call(LossEntry::CalcPcond, t, PluginArgs()), t);
       }
       break;
     }
@@ -233,8 +290,9 @@ double FractionLossModel::KindEnergy(const std::vector<Rec>& family, const Energ
                                            U.Voltages[k.upperLo], U.Voltages[k.upperHi], x);
   const double eL = CalcInterpolatedEnergy(Vs_, L.Coefficients[k.lowerHi], L.Coefficients[k.lowerLo],
                                            L.Voltages[k.lowerLo], L.Voltages[k.lowerHi], x);
-  const double E = CalcInterpolatedValue(T_, U.Temperature, L.Temperature, eU, eL) / n_ * k.rgRatio;
-  return std::fabs(c_ * E * s_ * scale);
+  // Per chip: the module's energy / n, scaled to the gate resistor; the device: c s scale times that.
+  return std::fabs(CalcInterpolatedValue(T_, U.Temperature, L.Temperature, eU, eL) *
+                   (c_ * s_ * scale * k.rgRatio / n_));
 }
 
 double FractionLossModel::ChargeEnergy(double chipCurrent, double tev) {
@@ -256,22 +314,16 @@ TSwitchingEnergies FractionLossModel::EnergiesAt(double tev, double tend) {
   const uint8_t type = lf.DeviceCurrentType;
 
   if (type == 6) {
-    auto checked = [&](double v) {
-      if (std::isfinite(v)) return v;
-      if (ReportingEnabled())
-        Report(tev, zt("Plugin lieferte keinen gültigen Wert; es wird 0 verwendet."), ReportError);
-      return 0.0;
-    };
     // Every enabled plug-in clears all three; the last one decides.
     for (const auto& plugin : LossPlugins()) {
       if (!plugin->Enabled()) continue;
       E = {};
       if (isSwitch_ && lf.CalcSwitchingOnLosses && plugin->Has(LossEntry::CalcPswon))
-        E.Eon = checked(plugin->Call(LossEntry::CalcPswon, tev, PluginArgs()));
+        E.Eon = PluginResult(plugin->Call(LossEntry::CalcPswon, tev, PluginArgs()), tev);
       if (isSwitch_ && lf.CalcSwitchingOffLosses && plugin->Has(LossEntry::CalcPswoff))
-        E.Eoff = checked(plugin->Call(LossEntry::CalcPswoff, tev, PluginArgs()));
+        E.Eoff = PluginResult(plugin->Call(LossEntry::CalcPswoff, tev, PluginArgs()), tev);
       if (isDiode_ && lf.CalcSwitchingRecLosses && plugin->Has(LossEntry::CalcPswrec))
-        E.Erec = checked(plugin->Call(LossEntry::CalcPswrec, tev, PluginArgs()));
+        E.Erec = PluginResult(plugin->Call(LossEntry::CalcPswrec, tev, PluginArgs()), tev);
     }
     E.Eon = E.Eon < 0 ? 0 : E.Eon;
     E.Eoff = E.Eoff < 0 ? 0 : E.Eoff;
@@ -309,32 +361,36 @@ TSwitchingEnergies FractionLossModel::EnergiesAt(double tev, double tend) {
         B = IL(tend);
       }
       if (lf.ExchangeSwitchOnOffCurrent) std::swap(A, B);
-      Ioff = A / c_;
-      Ion = Irec = B / c_;
+      Ioff = A * perChip_;
+      Ion = Irec = B * perChip_;
       zeroOff = Ioff == 0;
       zeroRec = Irec == 0;
     } else {
       const double I = st->Iout * lf.DeviceCurrentScale;
       const double r = lf.CurrentRippleValue;
-      Ion = (1 - r / 2) * I / c_;
-      Ioff = Irec = (1 + r / 2) * I / c_;
-      zeroOff = zeroRec = I / c_ == 0;
+      Ion = (1 - r / 2) * I * perChip_;
+      Ioff = Irec = (1 + r / 2) * I * perChip_;
+      zeroOff = zeroRec = I * perChip_ == 0;
     }
   } else {
-    const double d = DutyAt(tev);
-    if (!(eps_ < d && d < 1 - eps_)) return E;
     double Iu, Il;
     if (type == 4) {
+      double s, c;
+      const AcPoint ac = AcAt(tev, s, c);
+      if (!(eps_ < ac.duty && ac.duty < 1 - eps_)) return E;
       const double off = C_.DCAC.Iac_peak * lf.DeviceCurrentOffset;
-      Ic = (ACCurrentAt(C_, D_, lf, tev, S_) + off) * lf.DeviceCurrentScale;
-      Iu = (ACCurrentUpperEnvelopeAt(C_, D_, lf, tev, S_) + off) * lf.DeviceCurrentScale;
-      Il = (ACCurrentLowerEnvelopeAt(C_, D_, lf, tev, S_) + off) * lf.DeviceCurrentScale;
+      const double w = RippleHalfWidth(c);
+      Ic = (ac.current + off) * lf.DeviceCurrentScale;
+      Iu = (ac.current + w + off) * lf.DeviceCurrentScale;
+      Il = (ac.current - w + off) * lf.DeviceCurrentScale;
     } else {
+      const double d = DutyAt(tev);
+      if (!(eps_ < d && d < 1 - eps_)) return E;
       Ic = Iu = Il = (EvalFormulaAt(lf.DeviceCurrentOwnEquation, P_, tev) + lf.DeviceCurrentOffset) *
                      lf.DeviceCurrentScale;
     }
-    Ion = Il / c_;
-    Ioff = Irec = Iu / c_;
+    Ion = Il * perChip_;
+    Ioff = Irec = Iu * perChip_;
     if (!(Ic > 0)) Ion = Ioff = Irec = 0;
     zeroOff = Ioff == 0;
     zeroRec = Irec == 0;

@@ -12,6 +12,7 @@
 #include "engine/lossplugins.h"
 #include "engine/losses.h"
 #include "engine/model.h"
+#include "engine/waveforms_detail.h"
 
 class FormulaParser;
 
@@ -26,6 +27,9 @@ class FractionLossModel {
  public:
   FractionLossModel(const TCircuitData& Circuit, const TDevice& Device, const TLossFraction& LossFraction,
                     const TDeviceSetup& Setup, FormulaParser& Parser, const TCalcSettings& Settings);
+  ~FractionLossModel();
+  FractionLossModel(const FractionLossModel&) = delete;
+  FractionLossModel& operator=(const FractionLossModel&) = delete;
 
   // Conduction loss in W at t, never negative.
   double ConductionAt(double t);
@@ -68,6 +72,19 @@ class FractionLossModel {
   double Resistance();
   double DutyAt(double t) const;
 
+  // The AC quantities of one instant from one sine and cosine of omega t.
+  struct AcPoint {
+    double duty = 0;     // CalcDutyCycleAt
+    double current = 0;  // ACCurrentAt
+  };
+  AcPoint AcAt(double t, double& s, double& c) const;
+  // Half the ripple band (ACCurrentUpperEnvelopeAt - ACCurrentAt) from cos(omega t).
+  double RippleHalfWidth(double c) const;
+
+  // The plug-ins' view of this fraction, its records copied on the first call.
+  PluginCallArgs& PluginArgs();
+  double PluginResult(double v, double t);
+
   void Report(double t, const std::string& message, uint8_t kind);
   void ReportMissing(double t, const char* curveName, uint8_t kind);
 
@@ -77,7 +94,11 @@ class FractionLossModel {
   FormulaParser& P_;
   const TCalcSettings& S_;
 
-  double n_ = 1, c_ = 1, s_ = 1;
+  DutyCyclePlan duty_;
+  double n_ = 1, c_ = 1, s_ = 1, perChip_ = 1;
+  double omega_ = 0, cosLag_ = 1, sinLag_ = 0;
+  int rippleHarmonic_ = 0;   // |levels - 1|: the ripple runs at 2 k times the grid
+  double rippleSign_ = 1;    // +cos for even level counts, -cos for odd ones
   int32_t T_ = 0;
   bool isSwitch_ = false, isDiode_ = false, isResistor_ = false;
   int32_t condUpper_ = -1, condLower_ = -1;
@@ -93,7 +114,5 @@ class FractionLossModel {
     LossReportTexts point;
   };
   std::optional<ReportContext> ctx_;
-
-  PluginCallArgs& PluginArgs();
   std::unique_ptr<PluginCallArgs> pluginArgs_;
 };

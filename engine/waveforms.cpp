@@ -7,6 +7,7 @@
 #include "engine/circuitvalues.h"
 #include "engine/formulavars.h"
 #include "engine/helpers.h"
+#include "engine/waveforms_detail.h"
 #include "platform/calcerror.h"
 #include "platform/translation.h"
 
@@ -288,7 +289,7 @@ void AlphaBeta(double peak, double wt, double& alpha, double& beta) {
   beta = (um - up) / kSqrt3;
 }
 
-double ConverterPeak(const TCircuitData& c) { return kSqrt2 * CalcUacFeedin(c); }
+double ConverterPeak(const TCircuitData& c, const TCalcSettings& s) { return kSqrt2 * CalcUacFeedin(c, s); }
 
 int SectorOf(double alpha, double beta) {
   const int A = beta > 0 ? 1 : 0;
@@ -339,20 +340,20 @@ double ACPowerAt(const TCircuitData& Circuit, const TDevice& Device, const TLoss
 
 double ConverterVoltageAt(const TCircuitData& Circuit, const TDevice&, const TLossFraction&, double t,
                           const TCalcSettings& Settings) {
-  return ConverterPeak(Circuit) * std::sin(Omega(Settings) * t);
+  return ConverterPeak(Circuit, Settings) * std::sin(Omega(Settings) * t);
 }
 
 double ConverterVoltageAlphaAt(const TCircuitData& Circuit, const TDevice&, const TLossFraction&,
                                double t, const TCalcSettings& Settings) {
   double a, b;
-  AlphaBeta(ConverterPeak(Circuit), Omega(Settings) * t, a, b);
+  AlphaBeta(ConverterPeak(Circuit, Settings), Omega(Settings) * t, a, b);
   return a;
 }
 
 double ConverterVoltageBetaAt(const TCircuitData& Circuit, const TDevice&, const TLossFraction&,
                               double t, const TCalcSettings& Settings) {
   double a, b;
-  AlphaBeta(ConverterPeak(Circuit), Omega(Settings) * t, a, b);
+  AlphaBeta(ConverterPeak(Circuit, Settings), Omega(Settings) * t, a, b);
   return b;
 }
 
@@ -418,24 +419,24 @@ double ThirdHarmonicModulationAt(double t, const TCalcSettings& Settings) {
 
 int SpaceVectorSectorAt(const TCircuitData& Circuit, double t, const TCalcSettings& Settings) {
   double a, b;
-  AlphaBeta(ConverterPeak(Circuit), Omega(Settings) * t, a, b);
+  AlphaBeta(ConverterPeak(Circuit, Settings), Omega(Settings) * t, a, b);
   return SectorOf(a, b);
 }
 
 double SpaceVectorMagnitudeAt(const TCircuitData& Circuit, double t, const TCalcSettings& Settings) {
   double a, b;
-  AlphaBeta(ConverterPeak(Circuit), Omega(Settings) * t, a, b);
+  AlphaBeta(ConverterPeak(Circuit, Settings), Omega(Settings) * t, a, b);
   return std::sqrt(a * a + b * b);
 }
 
 double SpaceVectorAngleAt(const TCircuitData& Circuit, double t, const TCalcSettings& Settings) {
   double a, b;
-  AlphaBeta(ConverterPeak(Circuit), Omega(Settings) * (t / 2), a, b);
+  AlphaBeta(ConverterPeak(Circuit, Settings), Omega(Settings) * (t / 2), a, b);
   return AngleOf(a, b);
 }
 
 double SpaceVectorDutyAt(const TCircuitData& Circuit, uint8_t Type, double t, const TCalcSettings& Settings) {
-  const double peak = ConverterPeak(Circuit);
+  const double peak = ConverterPeak(Circuit, Settings);
   const double w = Omega(Settings);
   double a, b;
   AlphaBeta(peak, w * (t / 2), a, b);
@@ -536,64 +537,91 @@ double FlattopDutyAt(const TCircuitData& Circuit, double t, const TCalcSettings&
 
 // ---------------------------------------------------------------- duty cycle
 
-double CalcDutyCycleAt(const TCircuitData& Circuit, const TDevice&, const TLossFraction& LossFraction,
-                       double t, const TCalcSettings& Settings) {
+DutyCyclePlan::DutyCyclePlan(const TCircuitData& Circuit, const TLossFraction& LossFraction,
+                             const TCalcSettings& Settings)
+    : circuit_(&Circuit), settings_(&Settings) {
   const TLossFraction& lf = LossFraction;
   const auto& V = Circuit.General.LevelVoltagesValues;
   // Gating and modulation work between two level voltages.
-  if (V.size() < 2) return 0.0;
-  const double tp = lf.DuringNegativeHalfwave ? t - Settings.GridPeriod / 2 : t;
-
+  valid_ = V.size() >= 2;
+  if (!valid_) return;
   size_t a = lf.UseLevelNumber;
   const size_t last = V.size() - 1;
   if (a > last) a = last;
   else if (a == 0) a = 1;
+  low_ = V[a - 1];
+  high_ = V[a];
+  perSpan_ = high_ - low_ > 0 ? 1 / (high_ - low_) : 0.0;
+  umax_ = GetMaxDCVoltage(Circuit);
+  gating_ = lf.TypeOfGating;
+  type_ = lf.TypeOfModulation;
+  steps_ = Circuit.General.NrOfPhases == 1 ? static_cast<double>(V.size() - 1) : 1.0;
+  mac_ = Circuit.DCAC.Mac;
+  const bool evenLevels = Circuit.General.NrOfVoltageLevels % 2 == 0;
+  evenFirstLevel_ = evenLevels && lf.UseLevelNumber == 1;
+  scale_ = lf.DutyCycleScale;
+  offset_ = lf.DutyCycleOffset;
+  aboveOneToZero_ = lf.AboveOneToZero;
+  inverted_ = lf.Inverted;
+  shift_ = lf.DuringNegativeHalfwave ? Settings.GridPeriod / 2 : 0.0;
+}
 
-  const double Umax = GetMaxDCVoltage(Circuit);
-  const double u = Clamp(std::sin(Omega(Settings) * tp), -1, 1) * Umax;
+double DutyCyclePlan::OfSine(double tp, double sinWtp) const {
+  if (!valid_) return 0.0;
+  const double sine = Clamp(sinWtp, -1, 1);
+  const double u = sine * umax_;
   bool open = true;
-  switch (lf.TypeOfGating) {
-    case 1: open = V[a - 1] < u && u <= V[a]; break;
-    case 2: open = 0 <= u && u <= V[a]; break;
-    case 3: open = u > V[a]; break;
+  switch (gating_) {
+    case 1: open = low_ < u && u <= high_; break;
+    case 2: open = 0 <= u && u <= high_; break;
+    case 3: open = u > high_; break;
     default: open = true; break;
   }
   if (!open) return 0.0;
 
-  const uint8_t type = lf.TypeOfModulation;
+  const uint8_t type = type_;
   double M = 0;
   if (type <= 1) {
     M = 1;
   } else if (type == 2) {
-    M = SineModulationAt(tp, Settings);
+    M = sine;
   } else if (type == 3) {
-    M = ThirdHarmonicModulationAt(tp, Settings);
+    M = sine + (3 * sine - 4 * sine * sine * sine) / (3 * kSqrt3);  // sin 3x from sin x
   } else if (type <= 10) {
-    M = SpaceVectorDutyAt(Circuit, type, tp, Settings);
-    if (Circuit.General.NrOfPhases == 1) M /= static_cast<double>(V.size() - 1);
+    M = SpaceVectorDutyAt(*circuit_, type, tp, *settings_) / steps_;
   } else if (type == 11) {
-    M = FlattopDutyAt(Circuit, tp, Settings);
+    M = FlattopDutyAt(*circuit_, tp, *settings_);
   } else {
     M = 0;
   }
   M = Clamp(M, -1, 1);
   if (type == 0) return 1.0;
 
-  const double U = (type >= 4 && type <= 11) ? Umax * M : Umax * M * Circuit.DCAC.Mac;
+  const double U = (type >= 4 && type <= 11) ? umax_ * M : umax_ * M * mac_;
   double D = 0;
-  if (M == 1) {
+  // M = 1 asks for the full DC voltage (DC, space vector, flat-top); the sine
+  // references reach 1 at their crest, where Mac still scales them.
+  if (M == 1 && type != 2 && type != 3) {
     D = 1;
   } else {
-    const double span = V[a] - V[a - 1];
-    D = span > 0 ? (U - V[a - 1]) / span : 0.0;
+    D = (U - low_) * perSpan_;
   }
-  const bool evenLevels = Circuit.General.NrOfVoltageLevels % 2 == 0;
-  if (evenLevels && lf.UseLevelNumber == 1) D = 0.5 * D + 0.5;
-  D = D * lf.DutyCycleScale + lf.DutyCycleOffset;
-  D = lf.AboveOneToZero ? LimitValueAboveToMin(D, 0, 1) : Clamp(D, 0, 1);
-  if (lf.Inverted) {
-    if (lf.UseLevelNumber == 1 && evenLevels) D = 1 - D;
+  if (evenFirstLevel_) D = 0.5 * D + 0.5;
+  D = D * scale_ + offset_;
+  D = aboveOneToZero_ ? LimitValueAboveToMin(D, 0, 1) : Clamp(D, 0, 1);
+  if (inverted_) {
+    if (evenFirstLevel_) D = 1 - D;
     else D = D > 0 ? 1 - D : 0.0;
   }
   return D;
+}
+
+double DutyCyclePlan::At(double t) const {
+  const double tp = t - shift_;
+  return OfSine(tp, std::sin(Omega(*settings_) * tp));
+}
+
+double CalcDutyCycleAt(const TCircuitData& Circuit, const TDevice&, const TLossFraction& LossFraction,
+                       double t, const TCalcSettings& Settings) {
+  return DutyCyclePlan(Circuit, LossFraction, Settings).At(t);
 }

@@ -18,11 +18,11 @@ class ConductionLoss : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine().Reset();
-    SetLossPlugins({});
+    ClearPlugins();
     parser.ClearParameters();
     parser.AddParameter("t");
   }
-  void TearDown() override { SetLossPlugins({}); }
+  void TearDown() override { ClearPlugins(); }
   double Loss(const TDevice& d, const TLossFraction& lf, double t, const TDeviceSetup& setup) {
     return CalcConductionLoss(circuit, d, lf, t, setup, parser, settings);
   }
@@ -184,27 +184,26 @@ TEST_F(ConductionLoss, ZeroChipsPerModuleCountAsOne) {
 }
 
 TEST_F(ConductionLoss, PluginLosses) {
-  auto a = std::make_shared<FakePlugin>(), b = std::make_shared<FakePlugin>(), c = std::make_shared<FakePlugin>();
-  a->has[0] = b->has[0] = c->has[0] = true;
-  a->value = [](LossEntry, double) { return 7.0; };
-  b->value = [](LossEntry, double t) { return t * 1000; };
-  c->value = [](LossEntry, double) { return 99.0; };
-  c->enabled = false;
-  SetLossPlugins({a, b, c});
+  AddPlugin(0, [](double) { return 7.0; });
+  AddPlugin(1, [](double t) { return t * 1000; });
+  AddPlugin(2, [](double) { return 99.0; }).enabled = false;
+  AddPlugin(3, {}, [](double) { return 5.0; });  // no conduction entry point
   TLossFraction lf = AcFraction();
   lf.DeviceCurrentType = 6;
   const TDevice d = Igbt();
   // The last enabled plug-in with the entry point decides; negative becomes 0.
   EXPECT_DOUBLE_EQ(Loss(d, lf, 0.004, SetupOf(d)), 4.0);
   EXPECT_EQ(Loss(d, lf, -0.004, SetupOf(d)), 0.0);
-  ASSERT_EQ(a->calls.size(), 2u);
-  EXPECT_TRUE(c->calls.empty());
+  EXPECT_EQ(g_plugins[0].calls.size(), 2u);
+  EXPECT_TRUE(g_plugins[2].calls.empty());
+  EXPECT_TRUE(g_plugins[3].calls.empty());
   // Not a number: 0 and a report.
-  b->value = [](LossEntry, double) { return std::nan(""); };
+  g_plugins[1].value[0] = [](double) { return std::nan(""); };
   EXPECT_EQ(Loss(d, lf, 0.004, SetupOf(d)), 0.0);
   ASSERT_EQ(Engine().Reports.size(), 1u);
   EXPECT_EQ(Engine().Reports[0].MessageType, ReportError);
   // No plug-in with the entry point: 0.
-  SetLossPlugins({std::make_shared<FakePlugin>()});
+  ClearPlugins();
+  AddPlugin(0, {}, [](double) { return 1.0; });
   EXPECT_EQ(Loss(d, lf, 0.004, SetupOf(d)), 0.0);
 }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -162,21 +164,47 @@ inline TLossFraction AcFraction() {
   return lf;
 }
 
-// A plug-in double: fixed answers per entry point, calls recorded.
+// Plug-in doubles: up to four entries of the calculation's plug-in list whose
+// entry points answer with the given functions of t and record the instants
+// they were asked at.
 class FakePlugin : public ILossPlugin {
  public:
   std::atomic<bool> enabled{true};
-  bool has[4] = {false, false, false, false};
-  std::function<double(LossEntry, double)> value = [](LossEntry, double) { return 0.0; };
-  std::vector<std::pair<LossEntry, double>> calls;
+  std::function<double(double)> value[4];  // CalcPcond, CalcPswon, CalcPswoff, CalcPswrec
+  std::vector<double> calls;
 
   bool Enabled() const override { return enabled; }
-  bool Has(LossEntry e) const override { return has[static_cast<int>(e)]; }
+  bool Has(LossEntry e) const override { return static_cast<bool>(value[static_cast<int>(e)]); }
   double Call(LossEntry e, double t, const TCircuitData&, const TDevice&, const TLossFraction&,
               const TCalcSettings&) override {
-    calls.emplace_back(e, t);
-    return value(e, t);
+    calls.push_back(t);
+    return value[static_cast<int>(e)](t);
   }
 };
+inline FakePlugin g_plugins[4];
+inline std::vector<std::shared_ptr<ILossPlugin>> g_pluginList;
+
+inline void ClearPlugins() {
+  g_pluginList.clear();
+  SetLossPlugins({});
+}
+
+// Appends double number `slot` (0..3), enabled, with an entry point for every
+// value given.
+inline FakePlugin& AddPlugin(int slot, std::function<double(double)> pcond,
+                             std::function<double(double)> pswon = {},
+                             std::function<double(double)> pswoff = {},
+                             std::function<double(double)> pswrec = {}) {
+  FakePlugin& d = g_plugins[slot];
+  d.enabled = true;
+  d.calls.clear();
+  d.value[0] = std::move(pcond);
+  d.value[1] = std::move(pswon);
+  d.value[2] = std::move(pswoff);
+  d.value[3] = std::move(pswrec);
+  g_pluginList.push_back(std::shared_ptr<ILossPlugin>(&d, [](ILossPlugin*) {}));
+  SetLossPlugins(g_pluginList);
+  return d;
+}
 
 }  // namespace fixtures

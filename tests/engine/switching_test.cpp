@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/losses.h"
+#include "engine/waveforms.h"
 #include "engine/state.h"
 #include "loss_fixtures.h"
 #include "platform/formula/parser.h"
@@ -62,10 +63,10 @@ class Switching : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine().Reset();
-    SetLossPlugins({});
+    ClearPlugins();
     parser.AddParameter("t");
   }
-  void TearDown() override { SetLossPlugins({}); }
+  void TearDown() override { ClearPlugins(); }
   TSwitchingEnergies At(const TCircuitData& c, const TDevice& d, const TLossFraction& lf, double tev,
                         double tend = -1) {
     TSwitchingEnergies e;
@@ -295,15 +296,32 @@ TEST_F(Switching, VoltagePerChipIsClampedToItsRange) {
   EXPECT_NEAR(e.Eon, Eon(kOn) * 65535 / 600, 1e-12);
   ASSERT_EQ(Engine().Reports.size(), 1u);
   EXPECT_EQ(Engine().Reports[0].MessageType, ReportWarning);
+
+  // A forward current beyond the charge curves' 16-bit keys is reported as well.
+  Engine().Reports.clear();
+  TDevice d = Diode();
+  d.SwitchingRecLosses.clear();
+  TSwitchingReverseRecoveryCharges q;
+  q.Temperature = 125;
+  q.Currents = {10, 30};
+  q.dIfdt = {{1e8, 1e9}, {1e8, 1e9}};
+  q.Qrr = {{1e-6, 1e-6}, {3e-6, 3e-6}};
+  q.Coefficients = {Line(1e-6, 0, 1e10), Line(3e-6, 0, 1e10)};
+  d.SwitchingReverseRecoveryCharges = {q};
+  lf = AcFraction();
+  lf.DeviceCurrentScale = 1e4;  // some 160 kA
+  At(Preset(), d, lf, 0.0025);
+  ASSERT_FALSE(Engine().Reports.empty());
+  EXPECT_EQ(Engine().Reports[0].MessageType, ReportWarning);
+  EXPECT_EQ(Engine().Reports[0].Messagetext,
+            "Durchlassstrom liegt außerhalb von 0 bis 65535 A und wurde für die Qrr-Kurven begrenzt.");
 }
 
 TEST_F(Switching, PluginEnergies) {
-  auto a = std::make_shared<FakePlugin>(), b = std::make_shared<FakePlugin>();
-  a->has[1] = a->has[2] = a->has[3] = true;
-  a->value = [](LossEntry e, double) { return e == LossEntry::CalcPswon ? 1.0 : 2.0; };
-  b->has[2] = true;
-  b->value = [](LossEntry, double) { return 5.0; };
-  SetLossPlugins({a, b});
+  auto one = [](double) { return 1.0; };
+  auto two = [](double) { return 2.0; };
+  AddPlugin(0, {}, one, two, two);
+  FakePlugin& b = AddPlugin(1, {}, {}, [](double) { return 5.0; });
   TLossFraction lf = AcFraction();
   lf.DeviceCurrentType = 6;
   // The last enabled plug-in decides all three, also those it lacks.
@@ -311,7 +329,7 @@ TEST_F(Switching, PluginEnergies) {
   EXPECT_EQ(e.Eon, 0.0);
   EXPECT_EQ(e.Eoff, 5.0);
   EXPECT_EQ(e.Erec, 0.0);
-  b->enabled = false;
+  b.enabled = false;
   e = At(Preset(), Switch(), lf, 0.001);
   EXPECT_EQ(e.Eon, 1.0);
   EXPECT_EQ(e.Eoff, 2.0);
@@ -319,9 +337,43 @@ TEST_F(Switching, PluginEnergies) {
   e = At(Preset(), RecoveryDiode(), lf, 0.001);
   EXPECT_EQ(e.Erec, 2.0);
   // A resistor asks no plug-in.
-  a->calls.clear();
-  TDevice r = Resistor();
-  e = At(Preset(), r, lf, 0.001);
+  g_plugins[0].calls.clear();
+  e = At(Preset(), Resistor(), lf, 0.001);
   EXPECT_EQ(e.Eon + e.Eoff + e.Erec, 0.0);
-  EXPECT_TRUE(a->calls.empty());
+  EXPECT_TRUE(g_plugins[0].calls.empty());
+}
+
+// The calculation takes duty cycle, current and ripple band of an event from
+// one sine and cosine; the waveform functions compute each on its own.
+TEST_F(Switching, EventCurrentsMatchTheWaveforms) {
+  TDevice d = Switch();
+  for (int levels : {2, 3, 4, 5}) {
+    for (double lag : {0.0, 1.5e-3, -0.7e-3}) {
+      for (bool negativeHalf : {false, true}) {
+        TCircuitData c = Preset();
+        c.General.NrOfVoltageLevels = static_cast<uint8_t>(levels);
+        c.DCAC.t_cosphi = lag;
+        TLossFraction lf = AcFraction();
+        lf.DuringNegativeHalfwave = negativeHalf;
+        lf.AboveOneToZero = false;
+        for (double t = 0.0003; t < 0.02; t += 0.0011) {
+          const double duty = CalcDutyCycleAt(c, d, lf, t, settings);
+          const double Ic = ACCurrentAt(c, d, lf, t, settings);
+          double on = 0, off = 0;
+          if (duty > 1e-6 && duty < 1 - 1e-6 && Ic > 0) {
+            const double lower = ACCurrentLowerEnvelopeAt(c, d, lf, t, settings);
+            const double upper = ACCurrentUpperEnvelopeAt(c, d, lf, t, settings);
+            on = lower > 0 ? Eon(lower) : 0;  // no switching at a current that is not positive
+            off = upper > 0 ? Eoff(upper) : 0;
+          }
+          const TSwitchingEnergies e = At(c, d, lf, t);
+          EXPECT_NEAR(e.Eon, on, 1e-15) << levels << " " << lag << " " << negativeHalf << " " << t;
+          EXPECT_NEAR(e.Eoff, off, 1e-15) << levels << " " << lag << " " << negativeHalf << " " << t;
+          // The conduction loss at the same instant: V(I) I d with V = 1 V + 10 mOhm I.
+          const double cond = duty > 0 && Ic > 0 ? (1 + 0.01 * Ic) * Ic * duty : 0;
+          EXPECT_NEAR(CalcConductionLoss(c, d, lf, t, SetupOf(d), parser, settings), cond, 1e-12) << t;
+        }
+      }
+    }
+  }
 }

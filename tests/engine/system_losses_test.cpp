@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
 
+#include "engine/headless_host.h"
 #include "engine/host.h"
 #include "engine/losses.h"
+#include "engine/plugins.h"
 #include "engine/state.h"
 #include "loss_fixtures.h"
 #include "platform/calcerror.h"
@@ -52,13 +56,11 @@ class SystemLosses : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine().Reset();
-    plugin = std::make_shared<FakePlugin>();
-    plugin->has[0] = plugin->has[1] = true;
-    plugin->value = [](LossEntry e, double) { return e == LossEntry::CalcPcond ? 10.0 : 1e-3; };
-    SetLossPlugins({plugin});
+    ClearPlugins();
+    AddPlugin(0, [](double) { return 10.0; }, [](double) { return 1e-3; });
     Engine().CircuitData.push_back(PlainPreset());
   }
-  void TearDown() override { SetLossPlugins({}); }
+  void TearDown() override { ClearPlugins(); }
 
   TDevice& Add(TDevice d, uint16_t serial = 1, double parallel = 1, int32_t T = 125) {
     d.LossFractions = {PluginFraction()};
@@ -67,8 +69,6 @@ class SystemLosses : public ::testing::Test {
     return Engine().Devices.back();
   }
   TCircuitData& Preset() { return Engine().CircuitData[0]; }
-
-  std::shared_ptr<FakePlugin> plugin;
 };
 
 }  // namespace
@@ -214,4 +214,37 @@ TEST(TemperatureRise, ThermalPathsAndChips) {
     // 2 in series, 3 in parallel (whole modules of two: 4).
     EXPECT_NEAR(CalcTemperatureRise(d, lf, SetupOf(d, 2, 3), 24, s), 24 / k.chips * k.rth, 1e-12) << k.name;
   }
+}
+
+// A real plug-in library in the calculation: the example plug-in's conduction
+// loss is OnResistance (Iac_peak sin(wt))^2, its switch-off energy twice its
+// switch-on energy.
+TEST_F(SystemLosses, LoadedPluginSuppliesItsLosses) {
+  namespace fs = std::filesystem;
+  ClearPlugins();
+  std::string tmpl = (fs::temp_directory_path() / "zp-losses-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  HeadlessHost host;
+  host.pluginFolder = tmpl;
+  fs::copy_file(fs::path(ZEPHALON_BIN_DIR) / "libzp_example_plugin_full.so", fs::path(tmpl) / "example.so");
+  SetHost(&host);
+  LoadPlugins();
+  ASSERT_EQ(ZephalonPlugins().size(), 1u);
+  ZephalonPlugins()[0]->Enabled = true;
+
+  TDevice& d = Add(Igbt());
+  d.OnResistance = 0.01;
+  CalcSystemLosses(Preset());
+  const double I = std::numbers::sqrt2 * 10000 / 3 / 230;
+  EXPECT_NEAR(d.ConductionLossValue, 0.01 * I * I / 2, 1e-9);
+  EXPECT_GT(d.SwitchOnLossValue, 0);
+  EXPECT_NEAR(d.SwitchOffLossValue, 2 * d.SwitchOnLossValue, 1e-12);
+  // Disabled: nothing.
+  ZephalonPlugins()[0]->Enabled = false;
+  CalcSystemLosses(Preset());
+  EXPECT_EQ(d.ConductionLossValue + d.SwitchOnLossValue + d.SwitchOffLossValue, 0.0);
+
+  UnloadPlugins();
+  SetHost(nullptr);
+  fs::remove_all(tmpl);
 }

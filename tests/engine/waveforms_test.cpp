@@ -229,6 +229,19 @@ TEST(Waveforms, DcdcEdgeCases) {
   EXPECT_EQ(DCDCDiodeCurrentAt(c, kDevice, lf, 5e-5, parser, s), 0.0);
   c.DCDCs[0].Ddc = 0.5;
 
+  // An own DC formula of 0.5 halves the on-time; the stage's currents stay.
+  // Boost at d 0.25: on-time 25 us, ripple (800 - 400) V * 75 us / 1 mH = 30 A.
+  parser.ClearParameters();
+  parser.AddParameter("t");
+  lf.DeviceCurrentUseOwnDCEquation = true;
+  lf.DeviceCurrentOwnDCEquation = "0,5";
+  EXPECT_NEAR(DCDCSwitchCurrentAt(c, kDevice, lf, 10e-6, parser, s), 25 - 15 + 30 * 0.4, 1e-9);
+  EXPECT_EQ(DCDCSwitchCurrentAt(c, kDevice, lf, 30e-6, parser, s), 0.0);
+  EXPECT_NEAR(DCDCDiodeCurrentAt(c, kDevice, lf, 30e-6, parser, s), 25 + 15 - 30 * 5.0 / 75, 1e-9);
+  lf.DeviceCurrentOwnDCEquation = "1/(t-t)";
+  EXPECT_THROW(DCDCSwitchCurrentAt(c, kDevice, lf, 10e-6, parser, s), CalcError);
+  lf.DeviceCurrentUseOwnDCEquation = false;
+
   // Without a switching frequency or an inductance there is no period.
   lf.SwitchingFrequencyValue = 0;
   EXPECT_THROW(DCDCSwitchCurrentAt(c, kDevice, lf, 1e-5, parser, s), CalcError);
@@ -264,6 +277,7 @@ const DutyCase kDutyCases[] = {
     // Two levels, level 1: D = 0.5 M Mac + 0.5.
     {"sine", 2, 2, 0, 1, 0.0025, 0.5 * kS * 0.8 + 0.5},
     {"sine negative half-wave", 2, 2, 0, 1, 0.0125, 0.5 * -kS * 0.8 + 0.5},
+    {"sine at its crest", 2, 2, 0, 1, 0.005, 0.5 * 0.8 + 0.5},
     {"sine shifted half-wave", 2, 2, 0, 1, 0.0125, 0.5 * kS * 0.8 + 0.5,
      [](TLossFraction& lf) { lf.DuringNegativeHalfwave = true; }},
     {"third harmonic", 2, 3, 0, 1, 0.0025,

@@ -1,0 +1,168 @@
+// zephalon-driver: loads a project and calculates one of its presets without
+// a window, for tests, benchmarks and scripts.
+//
+//   zephalon-driver calc FILE.zpj [--preset N]
+//   zephalon-driver eta FILE.zpj [--preset N]
+//
+// calc prints one JSON document with the total loss, the devices' results, the
+// result rows and the reports of the calculation; eta the European and CEC
+// weighted efficiencies in percent. Exit status: 0 done, 1 the file cannot be
+// read, 2 bad arguments (also a preset number outside the list), 3 the
+// calculation failed.
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "datafiles/projectfile.h"
+#include "engine/efficiency.h"
+#include "engine/losses.h"
+#include "engine/state.h"
+#include "platform/format.h"
+
+namespace {
+
+constexpr int kDone = 0, kUnreadable = 1, kBadArguments = 2, kCalcFailed = 3;
+
+const char* const kUsage =
+    "usage: zephalon-driver calc FILE.zpj [--preset N]\n"
+    "       zephalon-driver eta FILE.zpj [--preset N]\n"
+    "  calculates preset N (0-based, default 0) of the project and prints the\n"
+    "  losses (calc) or the European and CEC efficiencies in percent (eta) as JSON\n";
+
+// JSON string with the escapes the format requires; UTF-8 passes through.
+std::string Quoted(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          static const char hex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// 17 significant digits, independent of any locale.
+std::string Number(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+  return std::string(buf, r.ptr);
+}
+
+std::string Json(const TCircuitData& preset, double total) {
+  const EngineState& e = Engine();
+  std::string j = "{\"preset\": " + Quoted(preset.Description) + ", \"total\": " + Number(total);
+  j += ", \"devices\": [";
+  for (size_t i = 0; i < e.Devices.size(); ++i) {
+    const TDevice& d = e.Devices[i];
+    j += i ? ", " : "";
+    j += "{\"id\": " + Quoted(d.ID.ToString()) + ", \"name\": " + Quoted(d.Name) +
+         ", \"type\": " + FormatInt(d.DeviceType) + ", \"conduction\": " + Number(d.ConductionLossValue) +
+         ", \"switchOn\": " + Number(d.SwitchOnLossValue) + ", \"switchOff\": " + Number(d.SwitchOffLossValue) +
+         ", \"recovery\": " + Number(d.SwitchRecLossValue) +
+         ", \"junctionTemperature\": " + Number(d.CalculatedJunctionTemperature) + "}";
+  }
+  j += "], \"rows\": [";
+  for (size_t i = 0; i < e.DeviceLosses.size(); ++i) {
+    const TDeviceLosses& r = e.DeviceLosses[i];
+    j += i ? ", " : "";
+    j += "{\"deviceId\": " + Quoted(r.DeviceID.ToString()) +
+         ", \"lossFractionId\": " + Quoted(r.LossFractionID.ToString()) +
+         ", \"lossFraction\": " + Quoted(r.LossFractionName) + ", \"conduction\": " + Number(r.ConductionLosses) +
+         ", \"switchOn\": " + Number(r.SwitchOnLosses) + ", \"switchOff\": " + Number(r.SwitchOffLosses) +
+         ", \"recovery\": " + Number(r.SwitchRecLosses) + ", \"lossMultiplier\": " + FormatInt(r.LossMultiplicator) +
+         "}";
+  }
+  j += "], \"reports\": [";
+  for (size_t i = 0; i < e.Reports.size(); ++i) {
+    const TReport& r = e.Reports[i];
+    j += i ? ", " : "";
+    j += "{\"kind\": " + FormatInt(r.MessageType) + ", \"message\": " + Quoted(r.Messagetext) +
+         ", \"device\": " + Quoted(r.Device) + ", \"lossFraction\": " + Quoted(r.LossFraction) + "}";
+  }
+  return j + "]}\n";
+}
+
+struct Arguments {
+  std::string command, file;
+  long long preset = 0;
+};
+
+std::optional<Arguments> Parse(int argc, char** argv) {
+  Arguments a;
+  bool presetSeen = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--preset") {
+      if (presetSeen || i + 1 >= argc) return std::nullopt;
+      const auto n = ParseInt(argv[++i]);
+      if (!n) return std::nullopt;
+      a.preset = *n;
+      presetSeen = true;
+    } else if (a.command.empty()) {
+      a.command = arg;
+    } else if (a.file.empty()) {
+      a.file = arg;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if ((a.command != "calc" && a.command != "eta") || a.file.empty()) return std::nullopt;
+  return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto args = Parse(argc, argv);
+  if (!args) {
+    std::cerr << kUsage;
+    return kBadArguments;
+  }
+  try {
+    OpenProjectFile(args->file);
+  } catch (const std::exception& e) {
+    std::cerr << "zephalon-driver: cannot read " << args->file << ": " << e.what() << "\n";
+    return kUnreadable;
+  }
+  EngineState& state = Engine();
+  if (args->preset < 0 || args->preset >= static_cast<long long>(state.CircuitData.size())) {
+    std::cerr << "zephalon-driver: the project has no preset " << args->preset << " (it has "
+              << state.CircuitData.size() << ")\n";
+    return kBadArguments;
+  }
+  TCircuitData& preset = state.CircuitData[static_cast<size_t>(args->preset)];
+  // As the main window does before a calculation: only its own reports remain.
+  state.Reports.clear();
+  std::string out;
+  try {
+    if (args->command == "eta") {
+      const std::optional<double> euro = CalcEuroEta(preset), cec = CalcCecEta(preset);
+      if (!euro || !cec) throw std::runtime_error("cancelled");
+      out = "{\"euro\": " + Number(*euro) + ", \"cec\": " + Number(*cec) + "}\n";
+    } else {
+      out = Json(preset, CalcSystemLosses(preset));
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "zephalon-driver: calculation failed: " << e.what() << "\n";
+    return kCalcFailed;
+  }
+  std::cout << out;
+  return std::cout.good() ? kDone : kCalcFailed;
+}
