@@ -39,8 +39,11 @@ void Tmainform::ConnectPanelCommands() {
   connect(CalcCecEtaBtn, &QToolButton::clicked, this, Command([this] { CalcCECEtaBtnClick(); }));
   connect(ProjectMenuRibbonBtn, &QToolButton::clicked, this, Command([this] { ProjectMenuRibbonBtnClick(); }));
 
+  // Keys stay without effect while a long run keeps the window disabled.
   auto shortcut = [this](QKeySequence key, auto fn) {
-    connect(new QShortcut(key, this), &QShortcut::activated, this, fn);
+    connect(new QShortcut(key, this), &QShortcut::activated, this, [this, fn] {
+      if (!LongRunActive()) fn();
+    });
   };
   shortcut(QKeySequence(Qt::Key_F5), Command([this] { CalcPLossBtnClick(); }));
   shortcut(QKeySequence(Qt::Key_F6), Command([this] { CalcEuroEtaBtnClick(); }));
@@ -153,7 +156,8 @@ void Tmainform::EtaCommand(bool cec) {
   auto& list = Engine().CircuitData;
   const int index = PresetBox->currentIndex();
   if (index < 0 || index >= static_cast<int>(list.size())) return;
-  const TCircuitData& c = list[static_cast<size_t>(index)];
+  // A copy: the run lets input through to its progress window.
+  const TCircuitData c = list[static_cast<size_t>(index)];
   const std::optional<double> eta = cec ? CalcCecEta(c) : CalcEuroEta(c);
   if (eta) {
     const QString value = QString::fromStdString(FormatFixed(*eta, 7, 3, UserDecimalSeparator()));

@@ -1,5 +1,6 @@
 #include "app/presetpanel.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -405,6 +406,12 @@ void TPresetPanel::CommitGrids() {
 
 void TPresetPanel::ReadInto(TCircuitData& circuit) {
   CommitGrids();
+  // A number typed but not yet confirmed counts as well.
+  for (QAbstractSpinBox* e : findChildren<QAbstractSpinBox*>()) {
+    if (Tools->isAncestorOf(e)) continue;
+    const QSignalBlocker block(e);
+    e->interpretText();
+  }
   TCircuitData next = circuit;
 
   TDCAC& a = next.DCAC;

@@ -1,5 +1,6 @@
 // The preset panel: showing a preset and reading it back, the checks of a
 // read, the grids and the preset and stage commands, through the widgets.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -158,6 +159,37 @@ class PresetPanelTest : public QObject {
     QVERIFY(CurrentPreset(m) == before);
   }
 
+  // A number typed into an edit and not yet confirmed is read all the same.
+  void TypedNumberIsReadBySystemCalculation() {
+    auto program = StartProgram({PanelProject()});
+    Tmainform& m = program->main();
+    TFloatEdit* uin = m.PresetPanel->UinEdit;
+    uin->setFocus();
+    uin->selectAll();
+    QTest::keyClicks(uin, "612,5");
+    QCOMPARE(CurrentPreset(m).DCAC.Uin, 750.0);
+    m.CalcPLossBtn->click();
+    QCOMPARE(CurrentPreset(m).DCAC.Uin, 612.5);
+    QCOMPARE(uin->value(), 612.5);
+  }
+
+  // The panel's texts follow the language switch.
+  void EnglishTexts() {
+    auto program = StartProgram({PanelProject()});
+    Tmainform& m = program->main();
+    TPresetPanel& p = *m.PresetPanel;
+    m.EnglishLanguageBtn->click();
+    QCOMPARE(p.DCDCGrid->horizontalHeaderItem(1)->text(), QString("Name"));
+    QCOMPARE(p.VoltageLevelGrid->horizontalHeaderItem(0)->text(), QString("Voltage"));
+    QCOMPARE(p.VariableGrid->horizontalHeaderItem(1)->text(), QString("Description"));
+    QCOMPARE(p.NumberOfPhasesEdit->itemText(1), QString("Three-phase system"));
+    QCOMPARE(p.BoostSelectBox->itemText(0), QString("Buck converter (CCM/DCM)"));
+    QCOMPARE(p.AddDCDCConverterBtn->text(), QString("Add a new DC/DC converter"));
+    QCOMPARE(p.NumberOfPhasesEdit->currentIndex(), 1);
+    m.GermanLanguageBtn->click();
+    QCOMPARE(p.VoltageLevelGrid->horizontalHeaderItem(0)->text(), QString("Spannung"));
+  }
+
   void PowerOfZeroKilowattsStoresOneWatt() {
     auto program = StartProgram({PanelProject()});
     Tmainform& m = program->main();
@@ -266,6 +298,26 @@ class PresetPanelTest : public QObject {
     QTest::keyRelease(p.VoltageLevelGrid, Qt::Key_Return);
     QCOMPARE(QString::fromStdString(CurrentPreset(m).General.LevelVoltages[1]), QString("Uout3/3"));
     QCOMPARE(Engine().Reports.size(), size_t(1));
+  }
+
+  // Leaving a grid commits it like a change of an input: the reports are
+  // emptied and the preset calculated.
+  void LeavingAGridCommitsIt() {
+    auto program = StartProgram({PanelProject()});
+    Tmainform& m = program->main();
+    TPresetPanel& p = *m.PresetPanel;
+    QApplication::setActiveWindow(&m);
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    SelectPreset(m, 2);
+    p.PageControl->setCurrentIndex(1);
+    p.VoltageLevelGrid->setFocus();
+    QTRY_VERIFY(p.VoltageLevelGrid->hasFocus());
+    p.VoltageLevelGrid->SetCell(1, 1, "Uout3*0.95");
+    AddReport(0, "alt", "", "", "", "", "", "alter Bericht", ReportWarning);
+    p.NrOfVoltageLevelsEdit->setFocus();
+    QTRY_VERIFY(p.NrOfVoltageLevelsEdit->hasFocus());
+    QCOMPARE(QString::fromStdString(CurrentPreset(m).General.LevelVoltages[2]), QString("Uout3*0.95"));
+    for (const TReport& r : Engine().Reports) QVERIFY(r.Device != "alt");
   }
 
   void ZeroStagePresetStaysWithoutStage() {
