@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/buildinfo.h"
 #include "app/devicetreepanel.h"
@@ -97,6 +98,7 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   BuildClientArea();
   BuildStatusBar();
   ConnectCommands();
+  ConnectPanelCommands();
   ApplySkinIndex(1);
 
   LessMessages = false;
@@ -187,7 +189,7 @@ void Tmainform::BuildClientArea() {
   Panel5->setObjectName(QStringLiteral("Panel5"));
   auto* right = new QVBoxLayout(Panel5);
   right->setContentsMargins(0, 0, 0, 0);
-  PresetPanel = new TPresetPanel(Panel5);
+  PresetPanel = new TPresetPanel(*this, Panel5);
   PresetBox = PresetPanel->PresetBox;
   right->addWidget(PresetPanel, 1);
   GlobalSettingsGroup = new TGlobalSettingsGroup(Panel5);
@@ -354,7 +356,11 @@ void Tmainform::closeEvent(QCloseEvent* event) {
 
 // ----------------------------------------------------------------- reports
 
-void Tmainform::UpdateReportButton() { dxRibbonStatusBar1->SetPanelVisible(1, !Engine().Reports.empty()); }
+void Tmainform::UpdateReportButton() {
+  // The panel fits the button's text in the current language and font.
+  dxRibbonStatusBar1->Panel(1)->setFixedWidth(std::max(65, Button3->sizeHint().width() + 6));
+  dxRibbonStatusBar1->SetPanelVisible(1, !Engine().Reports.empty());
+}
 
 void Tmainform::Button3Click() {
   if (errorreportform) errorreportform->ShowReports(this);
@@ -362,27 +368,7 @@ void Tmainform::Button3Click() {
 
 // --------------------------------------------------------- panels, commands
 
-void Tmainform::WriteCircuitToGUI() {
-  GuiGuard guard(GUIUpdate);
-  const int n = static_cast<int>(Engine().CircuitData.size());
-  if (PresetBox->currentIndex() < 0 || PresetBox->currentIndex() >= n) host_->PresetBoxSetItemIndex(0);
-  // The preset controls are filled by the preset panel.
-}
-
-void Tmainform::ReadCircuitFromGUI() {
-  if (GUIUpdate) return;
-  // The preset controls are read by the preset panel.
-}
-
 void Tmainform::RebuildDeviceTree() { DeviceTreePanel->RebuildDeviceTree(); }
-
-void Tmainform::CalcCurrentSystem() {
-  const int index = PresetBox->currentIndex();
-  if (index < 0 || index >= static_cast<int>(Engine().CircuitData.size())) return;
-  // The loss calculation of the selected preset is added with the
-  // calculation commands.
-  UpdateReportButton();
-}
 
 void Tmainform::IGBTAddBtnClick() {
   // The device commands are added with the device tree.

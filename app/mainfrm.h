@@ -30,6 +30,7 @@ class RibbonStatusBar;
 class TDeviceTreePanel;
 class TGlobalSettingsGroup;
 class TPresetPanel;
+class TProjectMenu;
 class TaskbarProgress;
 class TmainformHost;
 
@@ -171,10 +172,29 @@ class Tmainform : public QMainWindow, public Retranslatable {
   const QStringList& PendingHandOvers() const { return pendingFiles_; }
 
   // ------------------------------------------------ panels and commands
+  // Shows the current preset in the preset panel (selecting the first one
+  // when none is selected), then refreshes the views and recalculates while
+  // "Änderungen sofort neu berechnen" is ticked.
   void WriteCircuitToGUI();
+  // Reads the preset panel into the current preset and derives it; nothing
+  // while GUIUpdate is set. A bad entry throws and leaves the preset as it was.
   void ReadCircuitFromGUI();
+  // A circuit input changed: commit, show, empty the reports, calculate.
+  void UinEditChange();
   void RebuildDeviceTree();
+  // Calculates the selected preset and refills the loss table.
   void CalcCurrentSystem();
+  void CalcPLossBtnClick();
+  void CalcEuroEtaBtnClick();
+  void CalcCECEtaBtnClick();
+  // Adds the default preset when the project has none.
+  void EnsureCircuitPreset();
+  // Shows the current preset after an open: write, read, write, device tree.
+  void ShowOpenedProject();
+  // Files dropped on the window: the first one counts.
+  void DropFiles(const QStringList& paths);
+  void ProjectMenuRibbonBtnClick();
+  TProjectMenu* ProjectMenu() const { return projectMenu_; }
   void IGBTAddBtnClick();
   void DiodeAddBtnClick();
   // Shows a view window or brings it to the front.
@@ -213,6 +233,10 @@ class Tmainform : public QMainWindow, public Retranslatable {
   void RemoveFonts();
   void ShowBusy(bool busy);
   void ApplyPanelWidth();
+  // Preset panel, calculation commands, project menu and file drops.
+  void ConnectPanelCommands();
+  void WriteCircuit(bool calculate);
+  void EtaCommand(bool cec);
 
   QStringList arguments_;
   bool firstStart_ = true;
@@ -228,6 +252,7 @@ class Tmainform : public QMainWindow, public Retranslatable {
   std::vector<int> fontIds_;
   QColor splitterColor_;
   bool closed_ = false;
+  TProjectMenu* projectMenu_ = nullptr;
 };
 
 extern Tmainform* mainform;
