@@ -27,6 +27,7 @@
 #include "app/errorreportfrm.h"
 #include "app/fileaction.h"
 #include "app/globalsettingsgroup.h"
+#include "app/mainfrm_remote.h"
 #include "app/mainhost.h"
 #include "app/presetpanel.h"
 #include "app/progress2frm.h"
@@ -93,6 +94,8 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   Win7Taskbar = new TaskbarProgress(this);
   Win7Taskbar->SetWindow(this);
   tcpserver = new RemoteControlServer(this);
+  remote_ = std::make_unique<TmainformRemote>(*this);
+  tcpserver->SetTarget(remote_.get());
 
   BuildRibbon();
   BuildClientArea();
@@ -132,6 +135,7 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
 Tmainform::~Tmainform() {
   RemoveCommandCleanup(cleanupId_);
   tcpserver->Stop();
+  tcpserver->SetTarget(nullptr);
   RemoveFonts();
   if (splashscreenform) {
     delete splashscreenform;

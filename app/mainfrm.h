@@ -33,6 +33,7 @@ class TPresetPanel;
 class TProjectMenu;
 class TaskbarProgress;
 class TmainformHost;
+class TmainformRemote;
 
 // The main window's own number format (decimal comma whatever the locale).
 struct TFormatSettings {
@@ -243,6 +244,8 @@ class Tmainform : public QMainWindow, public Retranslatable {
   TFormatSettings formatSettings_;
   std::unique_ptr<FormulaParser> mainParser_;
   std::unique_ptr<TmainformHost> host_;
+  // What remote-control requests act on.
+  std::unique_ptr<TmainformRemote> remote_;
   std::vector<std::pair<QString, int>> splashLog_;
   std::vector<std::pair<QWidget*, Retranslatable*>> windows_;
   QStringList pendingFiles_;
