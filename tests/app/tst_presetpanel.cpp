@@ -21,6 +21,7 @@
 #include "engine/state.h"
 #include "platform/gui/command.h"
 #include "platform/gui/prompts.h"
+#include "views/operationareafrm.h"
 
 namespace {
 
@@ -107,6 +108,11 @@ class PresetPanelTest : public QObject {
     SelectPreset(m, 1);
     QCOMPARE(p.NumberOfPhasesEdit->currentIndex(), 0);
     QVERIFY(p.KapazitiveBlindleistungCheckbox->isChecked());
+    // "SOA" shows the operating-area view, or brings it to the front.
+    p.SOABtn->click();
+    QVERIFY(operationareaform->isVisible());
+    p.SOABtn->click();
+    QVERIFY(operationareaform->isVisible());
   }
 
   // The user-variable grid reads a decimal comma whatever the locale.
