@@ -15,6 +15,7 @@
 #include "platform/gui/retranslatable.h"
 
 class FormulaParser;
+struct Guid;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -175,6 +176,9 @@ class Tmainform : public QMainWindow, public Retranslatable {
   void ReadCircuitFromGUI();
   void RebuildDeviceTree();
   void CalcCurrentSystem();
+  // Device tree (TDeviceTreePanel).
+  void UpdateSelectionControls();
+  void VSTSelectDevice(const Guid& ID);
   void IGBTAddBtnClick();
   void DiodeAddBtnClick();
   // Shows a view window or brings it to the front.
