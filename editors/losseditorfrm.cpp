@@ -17,6 +17,7 @@
 
 #include "engine/formulavars.h"
 #include "engine/host.h"
+#include "platform/calcerror.h"
 #include "platform/gui/command.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
@@ -335,6 +336,16 @@ void Tlosseditorform::FillFixedLists() {
 void Tlosseditorform::Retranslate() {
   RetranslateBound(this);
   FillFixedLists();
+}
+
+void Tlosseditorform::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  PageControl->setCurrentIndex(0);
+  // A formula that cannot be evaluated does not keep the window from opening.
+  try {
+    DeviceCurrentBoxChange();
+  } catch (const ZephalonError&) {
+  }
 }
 
 void Tlosseditorform::EditChanged() {

@@ -30,8 +30,8 @@ class Tlosseditorform : public QDialog, public Retranslatable {
   bool GUIUpdate = false;
 
   // Writes every control into LossFraction and evaluates its formulas with
-  // the host's evaluator. A level or stage list without a selection (the
-  // preset has no item for the stored number) leaves that number as it is.
+  // the host's evaluator. A list without a selection (the preset has no
+  // level or stage for the stored number) leaves that number as it is.
   void ValueChanged();
   // Enables the controls that apply to the chosen device current, then
   // ValueChanged.
@@ -88,6 +88,11 @@ class Tlosseditorform : public QDialog, public Retranslatable {
   QLabel* LevelLbl;
   QPushButton* OKBtn;
   QPushButton* CancelBtn;
+
+ protected:
+  // Each opening shows the first tab and enables the controls for the
+  // device current.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildFirstTab(QWidget* page);
