@@ -49,6 +49,9 @@ QDoubleSpinBox* DoubleEdit(QWidget* parent, const char* name, double min, double
   e->setDecimals(decimals);
   e->setSingleStep(step);
   e->setAlignment(Qt::AlignRight);
+  // Narrower than the widest value of the range allows, so the panel fits
+  // beside the circuit panel.
+  e->setMinimumWidth(54);
   return e;
 }
 
@@ -57,6 +60,7 @@ QSpinBox* IntEdit(QWidget* parent, const char* name, int min, int max) {
   e->setObjectName(QLatin1String(name));
   e->setRange(min, max);
   e->setAlignment(Qt::AlignRight);
+  e->setMinimumWidth(54);
   return e;
 }
 
@@ -183,6 +187,7 @@ QWidget* TDeviceTreePanel::BuildDevicePanel() {
   auto* device = new QGroupBox(panel);
   BindText(device, " Halbleiterkonfiguration ");
   auto* dg = new QGridLayout(device);
+  dg->setHorizontalSpacing(4);
   RgonEdit = DoubleEdit(device, "RgonEdit", 0, 100, 2, 0.1);
   RgoffEdit = DoubleEdit(device, "RgoffEdit", 0, 100, 2, 0.1);
   RgRecEdit = DoubleEdit(device, "RgRecEdit", 0, 100, 2, 0.1);
@@ -215,6 +220,7 @@ QWidget* TDeviceTreePanel::BuildDevicePanel() {
   auto* setup = new QGroupBox(panel);
   BindText(setup, " Preset-Parameter pro Bauteil ");
   auto* sg = new QGridLayout(setup);
+  sg->setHorizontalSpacing(4);
   presetdevicelbl = new QLabel(setup);
   presetdevicelbl->setObjectName(QStringLiteral("presetdevicelbl"));
   QFont bold = presetdevicelbl->font();

@@ -35,13 +35,12 @@ TGlobalSettingsGroup::TGlobalSettingsGroup(QWidget* parent) : QGroupBox(parent) 
   BindText(UseRealModulesCheckbox, "Reale Module");
   g->addWidget(label(zt_noop("Integrationsschritte:")), 0, 0);
   g->addWidget(IntegrationStepsEdit, 0, 1);
-  g->addWidget(label(zt_noop("Netzfrequenz [Hz]:")), 0, 2);
-  g->addWidget(GridFrequencyEdit, 0, 3);
-  g->addWidget(label(zt_noop("Kühlkörpertemperatur [°C]:")), 1, 0);
-  g->addWidget(HeatsinkTempEdit, 1, 1);
-  g->addWidget(UseRealModulesCheckbox, 1, 2, 1, 2);
+  g->addWidget(label(zt_noop("Netzfrequenz [Hz]:")), 1, 0);
+  g->addWidget(GridFrequencyEdit, 1, 1);
+  g->addWidget(label(zt_noop("Kühlkörpertemperatur [°C]:")), 2, 0);
+  g->addWidget(HeatsinkTempEdit, 2, 1);
+  g->addWidget(UseRealModulesCheckbox, 3, 0, 1, 2);
   g->setColumnStretch(1, 1);
-  g->setColumnStretch(3, 1);
 }
 
 void TGlobalSettingsGroup::Retranslate() { RetranslateBound(this); }

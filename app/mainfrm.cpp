@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLocale>
 #include <QLayout>
 #include <QProgressBar>
 #include <QScreen>
@@ -20,23 +21,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/buildinfo.h"
 #include "app/devicetreepanel.h"
 #include "app/errorreportfrm.h"
 #include "app/fileaction.h"
 #include "app/globalsettingsgroup.h"
 #include "app/mainhost.h"
-#include "app/plugin_hooks.h"
 #include "app/presetpanel.h"
 #include "app/progress2frm.h"
 #include "app/progressfrm.h"
 #include "app/remote_server.h"
 #include "app/splashscreenfrm.h"
-#include "app/stubs/shell_stubs.h"
 #include "editors/diodeeditfrm.h"
 #include "editors/igbteditfrm.h"
+#include "engine/plugins.h"
+#include "engine/presets.h"
 #include "engine/state.h"
+#include "platform/format.h"
 #include "platform/formula/parser.h"
-#include "platform/gui/buildinfo.h"
 #include "platform/gui/command.h"
 #include "platform/gui/images.h"
 #include "platform/gui/prompts.h"
@@ -70,6 +72,10 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   host_ = std::make_unique<TmainformHost>(*this);
   SetHost(host_.get());
   firstStart_ = true;
+  {
+    const QString point = QLocale().decimalPoint();
+    SetUserDecimalSeparator(point.isEmpty() ? ',' : point[0].toLatin1());
+  }
 
   RegisterFonts();
   // The language comes first, so the splash speaks it from its first text on.
@@ -78,7 +84,7 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   splashscreenform = new Tsplashscreenform;
   splashscreenform->show();
   splashscreenform->raise();
-  splashscreenform->Label3->setText(GetVersionText());
+  splashscreenform->Label3->setText(VersionText());
   splashscreenform->Label4->setText(LinkDateText());
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
   SetSplash(qzt("Initialisiere Anwendung..."), 0);
@@ -116,7 +122,7 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   });
 
   SetSplash(qzt("Plugins laden..."), 5);
-  PluginHooks::LoadPlugins(*this);
+  LoadPlugins();
   RebuildDeviceTree();
   RegisterWindow(this, this);
 }
@@ -340,7 +346,7 @@ void Tmainform::closeEvent(QCloseEvent* event) {
   }
   RunCommand([this] { SaveSettings(); });
   tcpserver->Stop();
-  RunCommand([this] { PluginHooks::UnloadPlugins(*this); });
+  RunCommand([] { UnloadPlugins(); });
   closed_ = true;
   event->accept();
   emit Closed();
@@ -386,7 +392,7 @@ void Tmainform::IGBTAddBtnClick() { DeviceTreePanel->IGBTAddBtnClick(); }
 
 void Tmainform::DiodeAddBtnClick() { DeviceTreePanel->DiodeAddBtnClick(); }
 
-void Tmainform::AddNewCircuitPreset() { shellstub::AddCircuitPreset(); }
+void Tmainform::AddNewCircuitPreset() { AddCircuitPreset(); }
 
 void Tmainform::ShowView(QWidget* view) {
   if (!view) return;
@@ -426,7 +432,11 @@ void Tmainform::EndLongRun() {
   if (longRuns_ == 0) return;
   if (--longRuns_ == 0) {
     ShowBusy(false);
-    if (!pendingFiles_.isEmpty()) ProcessPendingFiles();
+    // Files handed over meanwhile open once the caller has finished.
+    if (!pendingFiles_.isEmpty() && !pendingScheduled_) {
+      pendingScheduled_ = true;
+      QTimer::singleShot(0, this, [this] { ProcessPendingFiles(); });
+    }
   }
 }
 

@@ -13,7 +13,7 @@
 #include "editors/diodeeditfrm.h"
 #include "editors/igbteditfrm.h"
 #include "engine/state.h"
-#include "platform/gui/buildinfo.h"
+#include "app/buildinfo.h"
 #include "platform/gui/command.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
@@ -122,7 +122,7 @@ void Tmainform::ExitRibbonBtnClick() { close(); }
 
 void Tmainform::InfoRibbonBtnClick() {
   if (!aboutform) return;
-  aboutform->Label2->setText(GetVersionText() + ' ' + qzt("vom") + ' ' + LinkDateText());
+  aboutform->Label2->setText(VersionText() + ' ' + qzt("vom") + ' ' + LinkDateText());
   aboutform->move(geometry().center() - aboutform->rect().center());
   aboutform->exec();
 }

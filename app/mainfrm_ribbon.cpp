@@ -44,7 +44,7 @@ void Tmainform::BuildRibbon() {
   connect(Toolbar->AddQuickAccess("Öffnen...", ZIcon("open")), &QToolButton::clicked, this,
           Command([this] { OpenProjectRibbonBtnClick(); }));
   connect(Toolbar->AddQuickAccess("Speichern", ZIcon("save")), &QToolButton::clicked, this,
-          [this] { SaveRibbonBtnClick(); });
+          Command([this] { SaveRibbonBtnClick(); }));
   connect(Toolbar->AddQuickAccess("Info...", ZIcon("info")), &QToolButton::clicked, this,
           Command([this] { InfoRibbonBtnClick(); }));
 
@@ -124,37 +124,40 @@ void Tmainform::ConnectCommands() {
   RibbonAppMenu* menu = Toolbar->AppMenu();
   connect(NewRibbonBtn, &QToolButton::clicked, this, Command([this] { NewRibbonBtnClick(); }));
   connect(OpenProjectRibbonBtn, &QToolButton::clicked, this, Command([this] { OpenProjectRibbonBtnClick(); }));
-  connect(SaveRibbonBtn, &QToolButton::clicked, this, [this] { SaveRibbonBtnClick(); });
-  connect(SaveAsRibbonBtn, &QToolButton::clicked, this, [this] { SaveAsRibbonBtnClick(); });
+  connect(SaveRibbonBtn, &QToolButton::clicked, this, Command([this] { SaveRibbonBtnClick(); }));
+  connect(SaveAsRibbonBtn, &QToolButton::clicked, this, Command([this] { SaveAsRibbonBtnClick(); }));
   connect(InfoRibbonBtn, &QToolButton::clicked, this, Command([this] { InfoRibbonBtnClick(); }));
   connect(InfoSettingsRibbonBtn, &QToolButton::clicked, this, Command([this] { InfoRibbonBtnClick(); }));
   connect(ExitRibbonBtn, &QToolButton::clicked, this, Command([this] { ExitRibbonBtnClick(); }));
-  connect(menu, &RibbonAppMenu::RecentClicked, this, [this](int i) { RunCommand([this, i] { AppMenuExtraPaneItemClick(i); }); });
+  connect(menu, &RibbonAppMenu::RecentClicked, this,
+          [this](int i) { RunCommand([this, i] { AppMenuExtraPaneItemClick(i); }); });
 
   auto shortcut = [this](QKeySequence key, auto fn) {
     connect(new QShortcut(key, this), &QShortcut::activated, this, fn);
   };
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), Command([this] { NewRibbonBtnClick(); }));
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), Command([this] { OpenProjectRibbonBtnClick(); }));
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveRibbonBtnClick(); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), Command([this] { SaveRibbonBtnClick(); }));
   shortcut(QKeySequence(Qt::Key_F1), Command([this] { InfoRibbonBtnClick(); }));
 
-  connect(VarBrowserRibbonBtn, &QToolButton::clicked, this, [this] { ShowView(varbrowserform); });
-  connect(GraphicViewRibbonBtn, &QToolButton::clicked, this, [this] { ShowView(graphicviewform); });
-  connect(LossTableRibbonBtn, &QToolButton::clicked, this, [this] { ShowView(losstableform); });
-  connect(PlotterRibbonBtn, &QToolButton::clicked, this, [this] { ShowView(plotterform); });
-  connect(BenchmarkRibbonBtn, &QToolButton::clicked, this, [this] { ShowView(benchmarkform); });
+  connect(VarBrowserRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(varbrowserform); }));
+  connect(GraphicViewRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(graphicviewform); }));
+  connect(LossTableRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(losstableform); }));
+  connect(PlotterRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(plotterform); }));
+  connect(BenchmarkRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(benchmarkform); }));
 
   connect(GermanLanguageBtn, &QToolButton::clicked, this, Command([this] { ApplyLanguage(QStringLiteral("de")); }));
   connect(EnglishLanguageBtn, &QToolButton::clicked, this, Command([this] { ApplyLanguage(QStringLiteral("en")); }));
-  connect(LessMessagesCheckbox, &QCheckBox::toggled, this, [this](bool on) { LessMessages = on; });
-  connect(AntialiasingCheckbox, &QCheckBox::toggled, this, [this](bool on) {
-    AntiAliasMode = on ? 2 : 1;
-    if (plotterform) plotterform->PaintBox1->update();
-  });
-  connect(SetSwitchOffLossToZeroCheckbox, &QCheckBox::toggled, this,
-          [](bool on) { Engine().CalcSettings.SetSwitchOffLossToZeroOnZeroCurrent = on; });
-  connect(SkinBox, &QComboBox::currentIndexChanged, this, [this](int i) { ApplySkinIndex(i); });
+  connect(LessMessagesCheckbox, &QCheckBox::toggled, this,
+          Command([this] { LessMessages = LessMessagesCheckbox->isChecked(); }));
+  connect(AntialiasingCheckbox, &QCheckBox::toggled, this, Command([this] {
+            AntiAliasMode = AntialiasingCheckbox->isChecked() ? 2 : 1;
+            if (plotterform) plotterform->PaintBox1->update();
+          }));
+  connect(SetSwitchOffLossToZeroCheckbox, &QCheckBox::toggled, this, Command([this] {
+            Engine().CalcSettings.SetSwitchOffLossToZeroOnZeroCurrent = SetSwitchOffLossToZeroCheckbox->isChecked();
+          }));
+  connect(SkinBox, &QComboBox::currentIndexChanged, this, Command([this] { ApplySkinIndex(SkinBox->currentIndex()); }));
   connect(TCPServerEnabledCheckbox, &QCheckBox::toggled, this, Command([this] { TCPServerEnabledCheckboxChange(); }));
 
   auto global = Command([this] { GlobalValuesEditChange(); });
@@ -163,7 +166,7 @@ void Tmainform::ConnectCommands() {
   connect(HeatsinkTempEdit, &QSpinBox::valueChanged, this, global);
   connect(UseRealModulesCheckbox, &QCheckBox::toggled, this, global);
 
-  connect(Button3, &QToolButton::clicked, this, [this] { Button3Click(); });
+  connect(Button3, &QToolButton::clicked, this, Command([this] { Button3Click(); }));
 }
 
 void Tmainform::ApplySkinIndex(int index) {

@@ -13,6 +13,8 @@
 #include "app/mainfrm.h"
 #include "app/progress2frm.h"
 #include "app/progressfrm.h"
+#include "engine/plugins.h"
+#include "platform/gui/command.h"
 #include "platform/gui/images.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
@@ -151,6 +153,13 @@ void TmainformHost::ProcessEvents() { QCoreApplication::processEvents(QEventLoop
 
 void TmainformHost::ShowMessage(const std::string& text) { Prompts().ShowMessage(Q(text)); }
 
+void TmainformHost::QueueMessage(const std::string& text) {
+  const QString t = Q(text);
+  QMetaObject::invokeMethod(&main_, [t] { Prompts().ShowMessage(t); }, Qt::QueuedConnection);
+}
+
+void TmainformHost::TaskbarProgressReset() { main_.Win7Taskbar->SetState(TaskbarProgress::State::NoProgress); }
+
 std::vector<uint32_t> TmainformHost::ColorArray() const { return main_.ColorArray; }
 
 std::string TmainformHost::PluginFolder() const {
@@ -177,6 +186,14 @@ void TmainformHost::AddPluginRibbonItems(int index, const std::string& name) {
   enabled->setObjectName(QStringLiteral("PluginEnabledRibbonBtn") + n);
   enabled->setCheckable(true);
   BindText(enabled, "Verwende Plugin");
+  for (QAction* item : {config, about, enabled}) {
+    QObject::connect(item, &QAction::triggered, &main_, [item, enabled] {
+      RunCommand([item, enabled] {
+        const auto down = PluginRibbonBtnClick(item->objectName().toStdString());
+        if (item == enabled) enabled->setChecked(down.value_or(false));
+      });
+    });
+  }
   main_.PluginsRibbonGroup->AddMenuButton(Q(name), ZIcon("plugin"), menu, QStringLiteral("PluginRibbonSubitem") + n);
 }
 
@@ -190,3 +207,10 @@ std::string TmainformHost::DiodeDatabasePath() const { return S(main_.DiodeDatab
 std::string TmainformHost::CircuitDatabasePath() const { return S(main_.CircuitDatabasePath); }
 std::string TmainformHost::ProjectDatabasePath() const { return S(main_.ProjectDatabasePath); }
 std::string TmainformHost::CurrentProjectfile() const { return S(main_.CurrentProjectfile); }
+
+void TmainformHost::SetCurrentProjectFile(const std::string& path) {
+  main_.CurrentProjectfile = Q(path);
+  main_.SetStatusProjectText(main_.CurrentProjectfile);
+}
+
+void TmainformHost::ProjectSaveAs() { main_.SaveAsRibbonBtnClick(); }

@@ -39,6 +39,8 @@ class TmainformHost : public IHost {
   // handed-over files wait until the run has ended.
   void ProcessEvents() override;
   void ShowMessage(const std::string& text) override;
+  void QueueMessage(const std::string& text) override;
+  void TaskbarProgressReset() override;
   std::vector<uint32_t> ColorArray() const override;
   std::string PluginFolder() const override;
   void AddPluginRibbonItems(int index, const std::string& name) override;
@@ -51,6 +53,8 @@ class TmainformHost : public IHost {
   std::string CircuitDatabasePath() const override;
   std::string ProjectDatabasePath() const override;
   std::string CurrentProjectfile() const override;
+  void SetCurrentProjectFile(const std::string& path) override;
+  void ProjectSaveAs() override;
 
  private:
   Tmainform& main_;

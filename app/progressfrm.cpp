@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/stubs/shell_stubs.h"
+#include "engine/helpers.h"
 #include "platform/gui/qtext.h"
 #include "platform/gui/taskbar.h"
 #include "platform/numeric.h"
@@ -19,7 +19,7 @@ QString RemainingTimeText(double elapsedSeconds, int position, int maximum) {
   if (position <= 0) return {};
   const double remaining = RoundHalfEven(elapsedSeconds * (maximum - position) / position);
   return qzt("Verbleibende Berechnungszeit:") + ' ' +
-         QString::fromStdString(shellstub::SecondsToText(static_cast<long long>(remaining)));
+         QString::fromStdString(SecondsToText(RoundToInt(remaining)));
 }
 
 Tprogressform::Tprogressform(TaskbarProgress* taskbar, QWidget* parent)

@@ -1,35 +1,75 @@
 #include "app/project_io.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QTableWidget>
 
 #include "app/mainfrm.h"
-#include "engine/host.h"
-#include "engine/state.h"
-#include "platform/calcerror.h"
+#include "datafiles/projectfile.h"
+#include "datafiles/projectgui.h"
+#include "platform/format.h"
+#include "views/benchmarkfrm.h"
 
-// TEMPORARY: the project file reader and writer are being built in datafiles/.
-// Until they land, saving writes an empty project document and opening reads
-// no content (it starts a fresh project under the file's name).
+namespace {
+
+std::vector<std::string> Column(const QTableWidget* grid) {
+  std::vector<std::string> column;
+  for (int r = 0; r < grid->rowCount(); ++r) column.push_back(GridCell(grid, r).toStdString());
+  return column;
+}
+
+void SetColumn(QTableWidget* grid, const std::vector<std::string>& column) {
+  grid->setRowCount(static_cast<int>(column.size()));
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    const QString text = QString::fromStdString(column[static_cast<size_t>(r)]);
+    if (QTableWidgetItem* item = grid->item(r, 0)) item->setText(text);
+    else grid->setItem(r, 0, new QTableWidgetItem(text));
+  }
+}
+
+// What the windows show now, as the project file holds it.
+void CollectGUI(Tmainform& main) {
+  TProjectGUI& gui = ProjectGUI();
+  gui.IntegrationSteps = main.IntegrationStepsEdit->value();
+  gui.GridFrequency = main.GridFrequencyEdit->value();
+  gui.HeatsinkTemperature = main.HeatsinkTempEdit->value();
+  if (benchmarkform) {
+    gui.UinColumn = Column(benchmarkform->UinGrid);
+    gui.CosphiColumn = Column(benchmarkform->CosphiGrid);
+    gui.PacStepCount = benchmarkform->PacStepCountEdit->value();
+  }
+}
+
+// The settings of an opened project into the windows; the edits' own change
+// handler carries them into the calculation settings.
+void ShowGUI(Tmainform& main) {
+  const TProjectGUI& gui = ProjectGUI();
+  main.IntegrationStepsEdit->setValue(static_cast<int>(gui.IntegrationSteps));
+  main.GridFrequencyEdit->setValue(gui.GridFrequency);
+  main.HeatsinkTempEdit->setValue(static_cast<int>(gui.HeatsinkTemperature));
+  if (benchmarkform) {
+    SetColumn(benchmarkform->UinGrid, gui.UinColumn);
+    SetColumn(benchmarkform->CosphiGrid, gui.CosphiColumn);
+    benchmarkform->PacStepCountEdit->setValue(static_cast<int>(gui.PacStepCount));
+  }
+  // Also when no edit changed its value (the file's value was outside an
+  // edit's range): the settings follow what the edits show.
+  main.GlobalValuesEditChange();
+}
+
+}  // namespace
 
 namespace ProjectIO {
 
-void Save(Tmainform& /*main*/, const QString& fileName) {
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly)) throw ZephalonError((fileName + ": " + f.errorString()).toStdString());
-  f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Zephalon/>\r\n");
-  if (!f.commit()) throw ZephalonError((fileName + ": " + f.errorString()).toStdString());
+void Save(Tmainform& main, const QString& fileName) {
+  CollectGUI(main);
+  SaveProjectFile(fileName.toStdString(), UserDecimalSeparator());
 }
 
 void Open(Tmainform& main, const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) throw ZephalonError((fileName + ": " + f.errorString()).toStdString());
-  Engine().Devices.clear();
-  Engine().CircuitData.clear();
-  Host().PresetBoxClear();
-  main.CurrentProjectfile = fileName;
-  main.SetStatusProjectText(fileName);
-  main.AddNewCircuitPreset();
+  CollectGUI(main);
+  OpenProjectFile(fileName.toStdString());
+  ShowGUI(main);
 }
 
 }  // namespace ProjectIO

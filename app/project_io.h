@@ -12,8 +12,9 @@ namespace ProjectIO {
 // been written. Throws on failure; the project in memory is unchanged.
 void Save(Tmainform& main, const QString& fileName);
 
-// Replaces the project by the file's content and sets CurrentProjectfile and
-// status-bar panel 0. Throws on failure.
+// Replaces the project by the file's content, sets CurrentProjectfile and
+// status-bar panel 0 and shows the file's settings. Throws on failure; the
+// project is then unchanged.
 void Open(Tmainform& main, const QString& fileName);
 
 }  // namespace ProjectIO

@@ -39,7 +39,6 @@ Tsplashscreenform::Tsplashscreenform(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("splashscreenform"));
   setFixedSize(400, 100);
-  setWindowOpacity(1.0);
   Label1 = WhiteLabel(this, SplashFont(QStringLiteral("LM Roman 17"), 23, true), Qt::AlignLeft | Qt::AlignVCenter);
   Label1->setText(QStringLiteral("Zephalon"));
   Label1->setGeometry(14, 10, 260, 32);
@@ -76,7 +75,10 @@ void Tsplashscreenform::StartFadeOut() { FadeOutTimer->start(); }
 void Tsplashscreenform::FadeOutTimerTimer() {
   alpha_ -= 15;
   if (alpha_ < 0) alpha_ = 0;
-  setWindowOpacity(alpha_ / 255.0);
+  // Platforms without a compositor (offscreen, minimal) have no opacity.
+  static const bool opacity = !QGuiApplication::platformName().startsWith(QLatin1String("offscreen")) &&
+                              !QGuiApplication::platformName().startsWith(QLatin1String("minimal"));
+  if (opacity) setWindowOpacity(alpha_ / 255.0);
   if (alpha_ < 15) {
     FadeOutTimer->stop();
     hide();

@@ -2,11 +2,13 @@
 // a window, for tests, benchmarks and scripts.
 //
 //   zephalon-driver calc FILE.zpj [--preset N]
+//   zephalon-driver eta FILE.zpj [--preset N]
 //
-// prints one JSON document with the total loss, the devices' results, the
-// result rows and the reports of the calculation. Exit status: 0 done, 1 the
-// file cannot be read, 2 bad arguments (also a preset number outside the
-// list), 3 the calculation failed.
+// calc prints one JSON document with the total loss, the devices' results, the
+// result rows and the reports of the calculation; eta the European and CEC
+// weighted efficiencies in percent. Exit status: 0 done, 1 the file cannot be
+// read, 2 bad arguments (also a preset number outside the list), 3 the
+// calculation failed.
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -16,6 +18,7 @@
 #include <string_view>
 
 #include "datafiles/projectfile.h"
+#include "engine/efficiency.h"
 #include "engine/losses.h"
 #include "engine/state.h"
 #include "platform/format.h"
@@ -26,8 +29,9 @@ constexpr int kDone = 0, kUnreadable = 1, kBadArguments = 2, kCalcFailed = 3;
 
 const char* const kUsage =
     "usage: zephalon-driver calc FILE.zpj [--preset N]\n"
+    "       zephalon-driver eta FILE.zpj [--preset N]\n"
     "  calculates preset N (0-based, default 0) of the project and prints the\n"
-    "  losses as JSON\n";
+    "  losses (calc) or the European and CEC efficiencies in percent (eta) as JSON\n";
 
 // JSON string with the escapes the format requires; UTF-8 passes through.
 std::string Quoted(std::string_view s) {
@@ -119,7 +123,7 @@ std::optional<Arguments> Parse(int argc, char** argv) {
       return std::nullopt;
     }
   }
-  if (a.command != "calc" || a.file.empty()) return std::nullopt;
+  if ((a.command != "calc" && a.command != "eta") || a.file.empty()) return std::nullopt;
   return a;
 }
 
@@ -146,13 +150,19 @@ int main(int argc, char** argv) {
   TCircuitData& preset = state.CircuitData[static_cast<size_t>(args->preset)];
   // As the main window does before a calculation: only its own reports remain.
   state.Reports.clear();
-  double total = 0;
+  std::string out;
   try {
-    total = CalcSystemLosses(preset);
+    if (args->command == "eta") {
+      const std::optional<double> euro = CalcEuroEta(preset), cec = CalcCecEta(preset);
+      if (!euro || !cec) throw std::runtime_error("cancelled");
+      out = "{\"euro\": " + Number(*euro) + ", \"cec\": " + Number(*cec) + "}\n";
+    } else {
+      out = Json(preset, CalcSystemLosses(preset));
+    }
   } catch (const std::exception& e) {
     std::cerr << "zephalon-driver: calculation failed: " << e.what() << "\n";
     return kCalcFailed;
   }
-  std::cout << Json(preset, total);
+  std::cout << out;
   return std::cout.good() ? kDone : kCalcFailed;
 }

@@ -52,10 +52,10 @@ double NotBelowZero(double v) { return LimitValue(v, 0, -1); }
 // φ = arccos(cosphi) and X = ω·Lac·Iac_rms of the AC side.
 struct AcPhasor {
   double sinphi, X;
-  explicit AcPhasor(const TCircuitData& c) {
+  AcPhasor(const TCircuitData& c, const TCalcSettings& s) {
     const TDCAC& a = c.DCAC;
     sinphi = std::sin(ArcCos(a.cosphi));
-    X = Finite(2 * kPi * Engine().CalcSettings.GridFrequency * a.Lac_v * a.Iac_rms);
+    X = Finite(2 * kPi * s.GridFrequency * a.Lac_v * a.Iac_rms);
   }
 };
 
@@ -353,11 +353,10 @@ double StageCurrent(double p, double u, bool deferZero, bool& zeroSeen) {
   return Quot(p, u);
 }
 
-void DerivePass(TCircuitData& c, FormulaParser& p, std::vector<PendingReport>& reports, bool deferZero,
-                bool& zeroSeen) {
+void DerivePass(TCircuitData& c, FormulaParser& p, const TCalcSettings& settings,
+                std::vector<PendingReport>& reports, bool deferZero, bool& zeroSeen) {
   TDCAC& a = c.DCAC;
   TGeneral& g = c.General;
-  const TCalcSettings& settings = Engine().CalcSettings;
 
   // AC side
   a.Pac = AcPower(a);
@@ -367,9 +366,9 @@ void DerivePass(TCircuitData& c, FormulaParser& p, std::vector<PendingReport>& r
   a.Iac_peak = Quot(Quot(kSqrt2 * a.Pac, g.NrOfPhases), a.Uac_rms);
   a.t_cosphi = ArcCos(a.cosphi) * settings.GridPeriod / 2 / kPi;
   if (a.cosphi_cap) a.t_cosphi = -a.t_cosphi;
-  a.Uac_feedin = CalcUacFeedin(c);
-  a.Mac = CalcModulationIndex(c);
-  a.DeltaAC = CalcDeltaAC(c);
+  a.Uac_feedin = CalcUacFeedin(c, settings);
+  a.Mac = CalcModulationIndex(c, settings);
+  a.DeltaAC = CalcDeltaAC(c, settings);
 
   // Stage formulas against the snapshot of the AC side
   SetCircuitVariables(c, p, 0);
@@ -460,23 +459,31 @@ double GetMaxDCVoltage(const TCircuitData& Circuit) {
   return m;
 }
 
-double CalcUacFeedin(const TCircuitData& Circuit) {
+double CalcUacFeedin(const TCircuitData& Circuit) { return CalcUacFeedin(Circuit, Engine().CalcSettings); }
+
+double CalcUacFeedin(const TCircuitData& Circuit, const TCalcSettings& Settings) {
   const TDCAC& a = Circuit.DCAC;
-  const AcPhasor ph(Circuit);
+  const AcPhasor ph(Circuit, Settings);
   const double re = a.Uac_rms - ph.X * ph.sinphi;
   const double im = ph.X * a.cosphi;
   return Finite(std::sqrt(re * re + im * im));
 }
 
-double CalcDeltaAC(const TCircuitData& Circuit) {
+double CalcDeltaAC(const TCircuitData& Circuit) { return CalcDeltaAC(Circuit, Engine().CalcSettings); }
+
+double CalcDeltaAC(const TCircuitData& Circuit, const TCalcSettings& Settings) {
   const TDCAC& a = Circuit.DCAC;
-  const AcPhasor ph(Circuit);
+  const AcPhasor ph(Circuit, Settings);
   return std::atan2(ph.X * a.cosphi, a.Uac_rms - ph.X * ph.sinphi);
 }
 
 double CalcModulationIndex(const TCircuitData& Circuit) {
+  return CalcModulationIndex(Circuit, Engine().CalcSettings);
+}
+
+double CalcModulationIndex(const TCircuitData& Circuit, const TCalcSettings& Settings) {
   const double k = Circuit.General.NrOfPhases == 1 ? kSqrt2 : kSqrt3 * kSqrt2;
-  return Quot(k * CalcUacFeedin(Circuit), GetMaxDCVoltage(Circuit));
+  return Quot(k * CalcUacFeedin(Circuit, Settings), GetMaxDCVoltage(Circuit));
 }
 
 double CalcBuckDutyCycle(TDCDC& Stage) { return BuckDuty(Stage, nullptr); }
@@ -485,6 +492,10 @@ double CalcBipolarDutyCycle(TDCDC& Stage) { return BipolarDuty(Stage, nullptr); 
 double CalcDualxDutyCycle(TDCDC& Stage) { return DualxDuty(Stage, nullptr); }
 
 void CalcCircuitValues(TCircuitData& Circuit, FormulaParser& Parser) {
+  CalcCircuitValues(Circuit, Parser, Engine().CalcSettings);
+}
+
+void CalcCircuitValues(TCircuitData& Circuit, FormulaParser& Parser, const TCalcSettings& Settings) {
   std::vector<PendingReport> reports;
   std::vector<double> before, after;
   TakeState(Circuit, before);
@@ -494,7 +505,7 @@ void CalcCircuitValues(TCircuitData& Circuit, FormulaParser& Parser) {
     for (int pass = 0; pass < kMaxPasses && !settled; ++pass) {
       reports.clear();
       zeroSeen = false;
-      DerivePass(Circuit, Parser, reports, true, zeroSeen);
+      DerivePass(Circuit, Parser, Settings, reports, true, zeroSeen);
       TakeState(Circuit, after);
       settled = Settled(before, after);
       before.swap(after);
@@ -502,7 +513,7 @@ void CalcCircuitValues(TCircuitData& Circuit, FormulaParser& Parser) {
     // A stage voltage that stayed 0: derive once more strictly, which raises.
     if (zeroSeen) {
       reports.clear();
-      DerivePass(Circuit, Parser, reports, false, zeroSeen);
+      DerivePass(Circuit, Parser, Settings, reports, false, zeroSeen);
     }
   } catch (...) {
     Emit(Circuit, reports);

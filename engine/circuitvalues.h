@@ -16,14 +16,20 @@ class FormulaParser;
 // keeps its old value; every other formula error or arithmetic fault ends the
 // derivation and reaches the caller.
 void CalcCircuitValues(TCircuitData& Circuit, FormulaParser& Parser);
+// The same with the given settings (grid frequency and period) in place of
+// Engine().CalcSettings, for calculations on a snapshot.
+void CalcCircuitValues(TCircuitData& Circuit, FormulaParser& Parser, const TCalcSettings& Settings);
 
 // The largest of DCAC.Uin and the level voltage values.
 double GetMaxDCVoltage(const TCircuitData& Circuit);
 // Converter voltage behind the AC inductor, rms.
 double CalcUacFeedin(const TCircuitData& Circuit);
+double CalcUacFeedin(const TCircuitData& Circuit, const TCalcSettings& Settings);
 // Load angle between grid voltage and converter voltage, rad.
 double CalcDeltaAC(const TCircuitData& Circuit);
+double CalcDeltaAC(const TCircuitData& Circuit, const TCalcSettings& Settings);
 double CalcModulationIndex(const TCircuitData& Circuit);
+double CalcModulationIndex(const TCircuitData& Circuit, const TCalcSettings& Settings);
 
 // Duty cycles of stages that may run in discontinuous current mode; each sets
 // the stage's DiscontinuousCurrentModeEnabled where it decides the mode.

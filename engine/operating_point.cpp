@@ -79,7 +79,7 @@ double CalcOperatingPoint(TCircuitData& Circuit, const TDeviceList& Devices, con
                           FormulaParser& Parser, ILossSink& Sink) {
   const PluginCalculationScope plugins;
   CheckSettings(Settings);
-  CalcCircuitValues(Circuit, Parser);
+  CalcCircuitValues(Circuit, Parser, Settings);
   double total = 0;
   for (size_t i = 0; i < Devices.size(); ++i) {
     const TDevice& device = Devices[i];

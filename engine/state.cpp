@@ -19,6 +19,7 @@ void AddReport(double t, const std::string& Device, const std::string& LossFract
                const std::string& CircuitDataDescription, const std::string& cosphi,
                const std::string& Uin, const std::string& Pac, const std::string& Messagetext,
                uint8_t MessageType) {
+  if (t_ReportsSuppressed) return;
   auto& reports = Engine().Reports;
   if (reports.size() > 3) {
     for (size_t k = 0; k < 3; ++k) {

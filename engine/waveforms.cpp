@@ -289,7 +289,7 @@ void AlphaBeta(double peak, double wt, double& alpha, double& beta) {
   beta = (um - up) / kSqrt3;
 }
 
-double ConverterPeak(const TCircuitData& c) { return kSqrt2 * CalcUacFeedin(c); }
+double ConverterPeak(const TCircuitData& c, const TCalcSettings& s) { return kSqrt2 * CalcUacFeedin(c, s); }
 
 int SectorOf(double alpha, double beta) {
   const int A = beta > 0 ? 1 : 0;
@@ -340,20 +340,20 @@ double ACPowerAt(const TCircuitData& Circuit, const TDevice& Device, const TLoss
 
 double ConverterVoltageAt(const TCircuitData& Circuit, const TDevice&, const TLossFraction&, double t,
                           const TCalcSettings& Settings) {
-  return ConverterPeak(Circuit) * std::sin(Omega(Settings) * t);
+  return ConverterPeak(Circuit, Settings) * std::sin(Omega(Settings) * t);
 }
 
 double ConverterVoltageAlphaAt(const TCircuitData& Circuit, const TDevice&, const TLossFraction&,
                                double t, const TCalcSettings& Settings) {
   double a, b;
-  AlphaBeta(ConverterPeak(Circuit), Omega(Settings) * t, a, b);
+  AlphaBeta(ConverterPeak(Circuit, Settings), Omega(Settings) * t, a, b);
   return a;
 }
 
 double ConverterVoltageBetaAt(const TCircuitData& Circuit, const TDevice&, const TLossFraction&,
                               double t, const TCalcSettings& Settings) {
   double a, b;
-  AlphaBeta(ConverterPeak(Circuit), Omega(Settings) * t, a, b);
+  AlphaBeta(ConverterPeak(Circuit, Settings), Omega(Settings) * t, a, b);
   return b;
 }
 
@@ -419,24 +419,24 @@ double ThirdHarmonicModulationAt(double t, const TCalcSettings& Settings) {
 
 int SpaceVectorSectorAt(const TCircuitData& Circuit, double t, const TCalcSettings& Settings) {
   double a, b;
-  AlphaBeta(ConverterPeak(Circuit), Omega(Settings) * t, a, b);
+  AlphaBeta(ConverterPeak(Circuit, Settings), Omega(Settings) * t, a, b);
   return SectorOf(a, b);
 }
 
 double SpaceVectorMagnitudeAt(const TCircuitData& Circuit, double t, const TCalcSettings& Settings) {
   double a, b;
-  AlphaBeta(ConverterPeak(Circuit), Omega(Settings) * t, a, b);
+  AlphaBeta(ConverterPeak(Circuit, Settings), Omega(Settings) * t, a, b);
   return std::sqrt(a * a + b * b);
 }
 
 double SpaceVectorAngleAt(const TCircuitData& Circuit, double t, const TCalcSettings& Settings) {
   double a, b;
-  AlphaBeta(ConverterPeak(Circuit), Omega(Settings) * (t / 2), a, b);
+  AlphaBeta(ConverterPeak(Circuit, Settings), Omega(Settings) * (t / 2), a, b);
   return AngleOf(a, b);
 }
 
 double SpaceVectorDutyAt(const TCircuitData& Circuit, uint8_t Type, double t, const TCalcSettings& Settings) {
-  const double peak = ConverterPeak(Circuit);
+  const double peak = ConverterPeak(Circuit, Settings);
   const double w = Omega(Settings);
   double a, b;
   AlphaBeta(peak, w * (t / 2), a, b);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/translation.h"
+#include "platform/cp1252.h"
 #include "platform/xml/xml.h"
 #include "platform/xml/xml_text.h"
 
@@ -14,23 +15,17 @@
 
 namespace {
 
-// Windows-1252 0x80..0x9F; the five unassigned bytes keep their C1 code point.
-const uint16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                              0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 enum class Encoding { Utf8, Utf8Strict, Utf16LE, Utf16BE, Latin1, Cp1252 };
 
 [[noreturn]] void FailEncoding(const std::string& detail) { throw XmlError(detail); }
 
 std::string FromSingleByte(std::string_view s, bool cp1252) {
+  if (cp1252) return Windows1252ToUtf8(s);
   std::string out;
   out.reserve(s.size() + s.size() / 8);
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x80) out.push_back(ch);
-    else if (cp1252 && c < 0xA0) XmlAppendUtf8(out, kCp1252[c - 0x80]);
     else XmlAppendUtf8(out, c);
   }
   return out;

@@ -1,6 +1,7 @@
 // Start-up: every window in its order with the splash texts, the first show
 // with the command-line file, and the hand-over between two program starts.
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
@@ -102,6 +103,12 @@ class StartupTest : public QObject {
     QCOMPARE(benchmarkform->UinGrid->rowCount(), 4);
     QTRY_VERIFY_WITH_TIMEOUT(!splashscreenform->isVisible(), 3000);
     QCOMPARE(splashscreenform->AlphaBlendValue(), 0);
+    // The circuit panel takes 35.8 % of the window's width, also after a resize.
+    for (int width : {992, 1400}) {
+      m.resize(width, 650);
+      QCoreApplication::processEvents();
+      QCOMPARE(m.Panel5->width(), qRound(width * 0.358));
+    }
     // A later show repeats none of the first-show steps.
     const size_t logged = m.SplashLog().size();
     m.hide();
@@ -137,10 +144,7 @@ class StartupTest : public QObject {
     QFETCH(bool, opened);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("<Zephalon/>");
-    f.close();
+    WriteProject(path, 2);
     ScriptedPrompts prompts;
     auto program = StartProgram({path});
     Tmainform& m = program->main();
@@ -149,6 +153,9 @@ class StartupTest : public QObject {
       if (splash.isEmpty()) QVERIFY(p != 93);
     QCOMPARE(m.CurrentProjectfile, opened ? path : QString());
     QCOMPARE(m.AppMenu()->RecentCount(), opened ? 1 : 0);
+    QCOMPARE(Engine().CircuitData.size(), size_t(opened ? 2 : 1));
+    QCOMPARE(m.PresetBox->count(), opened ? 2 : 1);
+    QCOMPARE(m.PresetBox->currentIndex(), 0);
     QVERIFY(prompts.Of(ScriptedPrompts::Kind::Error).empty());
     QVERIFY(!m.FirstStart());
   }
@@ -167,9 +174,9 @@ class StartupTest : public QObject {
   void HandedOverFileWaitsForModalWindow() {
     QTemporaryDir dir;
     const QString path = dir.filePath("b.zpj.bak");  // the hand-over looks for the ending anywhere
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString second = dir.filePath("c.zpj");
+    WriteProject(path);
+    WriteProject(second);
     auto program = StartProgram();
     Tmainform& m = program->main();
     bool openedWhileModal = false;
@@ -184,10 +191,6 @@ class StartupTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(m.CurrentProjectfile, path, 3000);
     // During a long run the file waits as well.
     m.BeginLongRun();
-    const QString second = dir.filePath("c.zpj");
-    QFile g(second);
-    QVERIFY(g.open(QIODevice::WriteOnly));
-    g.close();
     m.HandOverFile(second);
     QTest::qWait(400);
     QCOMPARE(m.CurrentProjectfile, path);

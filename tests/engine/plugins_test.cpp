@@ -101,6 +101,28 @@ TEST_F(Plugins, LoadsOnlyRegularVisibleLibrariesOfTheFolder) {
   EXPECT_FALSE(broken.fct_CalcPcond || broken.fct_Destroy);
 }
 
+TEST_F(Plugins, ErrorWhileLoadingOneFileIsShownAndLoadingGoesOn) {
+  class FailingHost : public HeadlessHost {
+   public:
+    void AddPluginRibbonItems(int index, const std::string& name) override {
+      if (index == 0) throw std::runtime_error("no ribbon");
+      HeadlessHost::AddPluginRibbonItems(index, name);
+    }
+  } failing;
+  failing.pluginFolder = host_.pluginFolder;
+  SetHost(&failing);
+  Install(kFull, "a.so");
+  Install(kMinimal, "b.so");
+  LoadPlugins();
+  ASSERT_EQ(failing.messages.size(), 1u);
+  EXPECT_EQ(failing.messages[0], "Fehler bei Laden von Plugin \"a.so\"");
+  ASSERT_EQ(ZephalonPlugins().size(), 2u);  // the entry stays as far as it was filled
+  EXPECT_EQ(Plugin(0).Name, "Beispiel");
+  EXPECT_EQ(failing.ribbonItems, (std::vector<std::pair<int, std::string>>{{1, "Beispiel (minimal)"}}));
+  UnloadPlugins();
+  SetHost(&host_);
+}
+
 TEST_F(Plugins, RelativeFolderIsRefused) {
   host_.pluginFolder = "Plugins";
   LoadPlugins();

@@ -6,9 +6,28 @@
 #include <QThread>
 
 #include "app/mainfrm.h"
+#include "datafiles/projectfile.h"
+#include "engine/headless_host.h"
+#include "engine/presets.h"
 #include "engine/state.h"
+#include "platform/gui/prompts.h"
 #include "platform/gui/settings.h"
 #include "platform/language.h"
+
+namespace {
+// No test ever waits on a real dialog: questions nobody scripted are cancelled.
+ScriptedPrompts g_unscripted;
+}  // namespace
+
+void WriteProject(const QString& path, int presets) {
+  HeadlessHost host;
+  SetHost(&host);
+  Engine().Reset();
+  for (int i = 0; i < presets; ++i) AddCircuitPreset();
+  SaveProjectFile(path.toStdString(), ',');
+  Engine().Reset();
+  SetHost(nullptr);
+}
 
 std::unique_ptr<ProgramWindows> CreateProgram(const QStringList& arguments) {
   Engine().Reset();

@@ -14,5 +14,7 @@ std::unique_ptr<ProgramWindows> StartProgram(const QStringList& arguments = {});
 // The settings file of the test home, and its removal.
 QString SettingsFile();
 void RemoveSettings();
+// Writes a project file with `presets` new presets (while no program runs).
+void WriteProject(const QString& path, int presets = 1);
 // Processes events for `ms` milliseconds.
 void Pump(int ms);
