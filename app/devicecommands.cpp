@@ -178,7 +178,10 @@ void TDeviceTreePanel::DeviceConfigBtnClick() {
     auto run = [&device](auto* editor) {
       if (!editor) return false;
       editor->Device = &device;
-      return editor->exec() == QDialog::Accepted;
+      const bool accepted = editor->exec() == QDialog::Accepted;
+      // The editor keeps no pointer into the list once it has closed.
+      editor->Device = nullptr;
+      return accepted;
     };
     switch (device.DeviceType) {
       case DeviceIGBT: ok = run(IGBTEditForm); break;
@@ -350,6 +353,8 @@ void TDeviceTreePanel::LossRelationConfigBtnClick() {
       ok = editor->exec() == QDialog::Accepted;
     }
     editor->LossFraction = nullptr;
+    editor->Device = nullptr;
+    editor->CircuitData = nullptr;
     if (ok) {
       CopyLossFraction(work, stored, true);
       // The node may have been rebuilt meanwhile: find it by its indices.

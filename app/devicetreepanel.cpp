@@ -215,7 +215,8 @@ QWidget* TDeviceTreePanel::BuildDevicePanel() {
   dg->addWidget(Unit(device, QStringLiteral("x")), 2, 5);
   dg->setColumnStretch(1, 1);
   dg->setColumnStretch(4, 1);
-  h->addWidget(device, 2);
+  dg->setColumnMinimumWidth(2, 20);
+  h->addWidget(device, 3);
 
   auto* setup = new QGroupBox(panel);
   BindText(setup, " Preset-Parameter pro Bauteil ");
@@ -240,7 +241,7 @@ QWidget* TDeviceTreePanel::BuildDevicePanel() {
   sg->addWidget(ParallelChipsEdit, 3, 1);
   sg->addWidget(Label(setup, zt_noop("Stk.")), 3, 2);
   sg->setColumnStretch(1, 1);
-  h->addWidget(setup, 1);
+  h->addWidget(setup, 2);
   return panel;
 }
 
