@@ -16,6 +16,7 @@
 #include "engine/presets.h"
 #include "engine/state.h"
 #include "platform/gui/prompts.h"
+#include "platform/gui/ribbon/statusbar.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ class DevicePanelTest : public QObject {
     QFETCH(QString, enabled);
     auto program = StartProgram();
     Tmainform& m = program->main();
+    // Recalculation is not what these tests look at.
+    m.CalculateOnChangesCheckbox->setChecked(false);
     TDeviceTreePanel* p = m.DeviceTreePanel;
     TDevice& d = Append(static_cast<uint8_t>(type), "X1");
     d.GateOnResistor = 4.7;
@@ -142,6 +145,8 @@ class DevicePanelTest : public QObject {
     QFETCH(double, stored);
     auto program = StartProgram();
     Tmainform& m = program->main();
+    // Recalculation is not what these tests look at.
+    m.CalculateOnChangesCheckbox->setChecked(false);
     TDeviceTreePanel* p = m.DeviceTreePanel;
     TDevice& device = Append(DeviceIGBT, "T1");
     TDevice& other = Append(DeviceIGBT, "T2");
@@ -196,6 +201,8 @@ class DevicePanelTest : public QObject {
     QFETCH(bool, groupSelected);
     auto program = StartProgram();
     Tmainform& m = program->main();
+    // Recalculation is not what these tests look at.
+    m.CalculateOnChangesCheckbox->setChecked(false);
     TDeviceTreePanel* p = m.DeviceTreePanel;
     TDevice& igbt = Append(DeviceIGBT, "T1");
     TDevice& resistor = Append(DeviceResistor, "R1");
@@ -249,6 +256,8 @@ class DevicePanelTest : public QObject {
     QFETCH(int, answer);
     auto program = StartProgram();
     Tmainform& m = program->main();
+    // Recalculation is not what these tests look at.
+    m.CalculateOnChangesCheckbox->setChecked(false);
     TDeviceTreePanel* p = m.DeviceTreePanel;
     TDevice& a = Append(DeviceIGBT, "T1");
     Append(DeviceResistor, "R1");
@@ -285,9 +294,37 @@ class DevicePanelTest : public QObject {
       }
   }
 
+  void ChangesRecalculateOnlyWhenAskedTo_data() {
+    QTest::addColumn<bool>("immediate");
+    QTest::newRow("immediate recalculation") << true;
+    QTest::newRow("values only") << false;
+  }
+
+  void ChangesRecalculateOnlyWhenAskedTo() {
+    QFETCH(bool, immediate);
+    auto program = StartProgram();
+    Tmainform& m = program->main();
+    m.CalculateOnChangesCheckbox->setChecked(immediate);
+    Append(DeviceIGBT, "T1");
+    m.RebuildDeviceTree();
+    SelectNode(m, DeviceNode(m, 0));
+    // A calculation shows the status-bar button while reports exist (the
+    // change itself clears none).
+    AddReport(0, "T1", "", "", "", "", "", "Hinweis", ReportWarning);
+    m.dxRibbonStatusBar1->SetPanelVisible(1, false);
+    ScriptedPrompts prompts;
+    m.DeviceTreePanel->SerialChipsEdit->setValue(3);
+    QCOMPARE(SetupOf(Engine().CircuitData[0], Engine().Devices[0])->UsedChipsInSerial, uint16_t(3));
+    QCOMPARE(m.dxRibbonStatusBar1->PanelVisible(1), immediate);
+    QCOMPARE(Engine().Reports.size(), size_t(1));
+    QVERIFY(prompts.Of(ScriptedPrompts::Kind::Error).empty());
+  }
+
   void PresetChangeShowsItsSetups() {
     auto program = StartProgram();
     Tmainform& m = program->main();
+    // Recalculation is not what these tests look at.
+    m.CalculateOnChangesCheckbox->setChecked(false);
     TDevice& a = Append(DeviceIGBT, "T1");
     AddPreset();
     m.PresetBox->addItem("Zweites Preset");

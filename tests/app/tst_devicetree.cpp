@@ -398,6 +398,7 @@ class DeviceTreeTest : public QObject {
     TDevice& d = Append(DeviceIGBT, "T1");
     d.NumberOfParallelChipsPerModule = static_cast<uint16_t>(perModule);
     SetDeviceSetup(Engine().CircuitData[0], d, 3, parallel, std::nullopt);
+    m.CalculateOnChangesCheckbox->setChecked(false);
     m.UseRealModulesCheckbox->setChecked(realModules);
     if (!preset) m.PresetBox->setCurrentIndex(-1);
     m.RebuildDeviceTree();

@@ -17,6 +17,7 @@
 #include "engine/state.h"
 #include "platform/gui/images.h"
 #include "platform/gui/prompts.h"
+#include "platform/gui/ribbon/statusbar.h"
 
 namespace {
 
@@ -244,13 +245,20 @@ class GraphicViewTest : public QObject {
     TDevice& d = Place("A", 100, 100);
     TCircuitData& c = Engine().CircuitData[0];
     if (hasSetup) SetDeviceSetup(c, d, serialBefore, parallelBefore, 85);
+    ScriptedPrompts prompts;
+    // Every turn recalculates, also when nothing changed: the calculation
+    // shows the status-bar button while reports exist.
+    AddReport(0, "A", "", "", "", "", "", "Hinweis", ReportWarning);
+    Main().dxRibbonStatusBar1->SetPanelVisible(1, false);
     SendMouse(Area(), QEvent::MouseMove, {120, 120}, Qt::NoButton, Qt::NoModifier);
     SendWheel(Area(), {120, 120}, delta, Qt::KeyboardModifiers(keys));
+    QVERIFY(Main().dxRibbonStatusBar1->PanelVisible(1));
     QCOMPARE(c.DeviceSetups.size(), size_t(1));
     const TDeviceSetup s = c.DeviceSetups[0];
     QCOMPARE(int(s.UsedChipsInSerial), serialAfter);
     QCOMPARE(s.UsedChipsInParallel, parallelAfter);
     QCOMPARE(s.JunctionTemperature, hasSetup ? 85 : 140);
+    QVERIFY(prompts.Of(ScriptedPrompts::Kind::Error).empty());
   }
 
   void WheelBesideADeviceChangesNothing() {
