@@ -1,18 +1,10 @@
 #include "app/fileaction.h"
 
 FileAction ActionByEnding(const QString& path) {
-  const QString end = path.right(3);
-  if (end == QLatin1String("zpj")) return FileAction::Project;
-  if (end == QLatin1String("zpg")) return FileAction::IGBT;
-  if (end == QLatin1String("zpm")) return FileAction::MOSFET;
-  if (end == QLatin1String("zpw")) return FileAction::Diode;
-  return FileAction::None;
-}
-
-FileAction ActionByContainedEnding(const QString& path) {
-  if (path.contains(QLatin1String(".zpj"))) return FileAction::Project;
-  if (path.contains(QLatin1String(".zpg"))) return FileAction::IGBT;
-  if (path.contains(QLatin1String(".zpm"))) return FileAction::MOSFET;
-  if (path.contains(QLatin1String(".zpw"))) return FileAction::Diode;
+  auto ends = [&path](const char* ending) { return path.endsWith(QLatin1String(ending), Qt::CaseInsensitive); };
+  if (ends(".zpj")) return FileAction::Project;
+  if (ends(".zpg")) return FileAction::IGBT;
+  if (ends(".zpm")) return FileAction::MOSFET;
+  if (ends(".zpw")) return FileAction::Diode;
   return FileAction::None;
 }

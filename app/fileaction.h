@@ -5,8 +5,5 @@
 
 enum class FileAction { None, Project, IGBT, MOSFET, Diode };
 
-// By the last three characters, compared with case ("zpj", "zpg", "zpm", "zpw").
+// By the ending ".zpj", ".zpg", ".zpm" or ".zpw", compared without regard to case.
 FileAction ActionByEnding(const QString& path);
-// By the first of ".zpj", ".zpg", ".zpm", ".zpw" that the path contains
-// anywhere, compared with case (the hand-over rule).
-FileAction ActionByContainedEnding(const QString& path);

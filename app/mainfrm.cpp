@@ -20,12 +20,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/buildinfo.h"
 #include "app/devicetreepanel.h"
 #include "app/errorreportfrm.h"
 #include "app/fileaction.h"
 #include "app/globalsettingsgroup.h"
+#include "app/mainfrm_remote.h"
 #include "app/mainhost.h"
 #include "app/presetpanel.h"
 #include "app/progress2frm.h"
@@ -92,11 +94,14 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
   Win7Taskbar = new TaskbarProgress(this);
   Win7Taskbar->SetWindow(this);
   tcpserver = new RemoteControlServer(this);
+  remote_ = std::make_unique<TmainformRemote>(*this);
+  tcpserver->SetTarget(remote_.get());
 
   BuildRibbon();
   BuildClientArea();
   BuildStatusBar();
   ConnectCommands();
+  ConnectPanelCommands();
   ApplySkinIndex(1);
 
   LessMessages = false;
@@ -130,6 +135,7 @@ Tmainform::Tmainform(const QStringList& arguments, QWidget* parent)
 Tmainform::~Tmainform() {
   RemoveCommandCleanup(cleanupId_);
   tcpserver->Stop();
+  tcpserver->SetTarget(nullptr);
   RemoveFonts();
   if (splashscreenform) {
     delete splashscreenform;
@@ -187,7 +193,7 @@ void Tmainform::BuildClientArea() {
   Panel5->setObjectName(QStringLiteral("Panel5"));
   auto* right = new QVBoxLayout(Panel5);
   right->setContentsMargins(0, 0, 0, 0);
-  PresetPanel = new TPresetPanel(Panel5);
+  PresetPanel = new TPresetPanel(*this, Panel5);
   PresetBox = PresetPanel->PresetBox;
   right->addWidget(PresetPanel, 1);
   GlobalSettingsGroup = new TGlobalSettingsGroup(Panel5);
@@ -354,7 +360,11 @@ void Tmainform::closeEvent(QCloseEvent* event) {
 
 // ----------------------------------------------------------------- reports
 
-void Tmainform::UpdateReportButton() { dxRibbonStatusBar1->SetPanelVisible(1, !Engine().Reports.empty()); }
+void Tmainform::UpdateReportButton() {
+  // The panel fits the button's text in the current language and font.
+  dxRibbonStatusBar1->Panel(1)->setFixedWidth(std::max(65, Button3->sizeHint().width() + 6));
+  dxRibbonStatusBar1->SetPanelVisible(1, !Engine().Reports.empty());
+}
 
 void Tmainform::Button3Click() {
   if (errorreportform) errorreportform->ShowReports(this);
@@ -362,27 +372,7 @@ void Tmainform::Button3Click() {
 
 // --------------------------------------------------------- panels, commands
 
-void Tmainform::WriteCircuitToGUI() {
-  GuiGuard guard(GUIUpdate);
-  const int n = static_cast<int>(Engine().CircuitData.size());
-  if (PresetBox->currentIndex() < 0 || PresetBox->currentIndex() >= n) host_->PresetBoxSetItemIndex(0);
-  // The preset controls are filled by the preset panel.
-}
-
-void Tmainform::ReadCircuitFromGUI() {
-  if (GUIUpdate) return;
-  // The preset controls are read by the preset panel.
-}
-
 void Tmainform::RebuildDeviceTree() { DeviceTreePanel->RebuildDeviceTree(); }
-
-void Tmainform::CalcCurrentSystem() {
-  const int index = PresetBox->currentIndex();
-  if (index < 0 || index >= static_cast<int>(Engine().CircuitData.size())) return;
-  // The loss calculation of the selected preset is added with the
-  // calculation commands.
-  UpdateReportButton();
-}
 
 void Tmainform::UpdateSelectionControls() { DeviceTreePanel->UpdateSelectionControls(); }
 

@@ -31,8 +31,10 @@ class RibbonStatusBar;
 class TDeviceTreePanel;
 class TGlobalSettingsGroup;
 class TPresetPanel;
+class TProjectMenu;
 class TaskbarProgress;
 class TmainformHost;
+class TmainformRemote;
 
 // The main window's own number format (decimal comma whatever the locale).
 struct TFormatSettings {
@@ -172,13 +174,32 @@ class Tmainform : public QMainWindow, public Retranslatable {
   const QStringList& PendingHandOvers() const { return pendingFiles_; }
 
   // ------------------------------------------------ panels and commands
+  // Shows the current preset in the preset panel (selecting the first one
+  // when none is selected), then refreshes the views and recalculates while
+  // "Änderungen sofort neu berechnen" is ticked.
   void WriteCircuitToGUI();
+  // Reads the preset panel into the current preset and derives it; nothing
+  // while GUIUpdate is set. A bad entry throws and leaves the preset as it was.
   void ReadCircuitFromGUI();
+  // A circuit input changed: commit, show, empty the reports, calculate.
+  void UinEditChange();
   void RebuildDeviceTree();
+  // Calculates the selected preset and refills the loss table.
   void CalcCurrentSystem();
   // Device tree (TDeviceTreePanel).
   void UpdateSelectionControls();
   void VSTSelectDevice(const Guid& ID);
+  void CalcPLossBtnClick();
+  void CalcEuroEtaBtnClick();
+  void CalcCECEtaBtnClick();
+  // Adds the default preset when the project has none.
+  void EnsureCircuitPreset();
+  // Shows the current preset after an open: write, read, write, device tree.
+  void ShowOpenedProject();
+  // Files dropped on the window: the first one counts.
+  void DropFiles(const QStringList& paths);
+  void ProjectMenuRibbonBtnClick();
+  TProjectMenu* ProjectMenu() const { return projectMenu_; }
   void IGBTAddBtnClick();
   void DiodeAddBtnClick();
   // Shows a view window or brings it to the front.
@@ -217,12 +238,18 @@ class Tmainform : public QMainWindow, public Retranslatable {
   void RemoveFonts();
   void ShowBusy(bool busy);
   void ApplyPanelWidth();
+  // Preset panel, calculation commands, project menu and file drops.
+  void ConnectPanelCommands();
+  void WriteCircuit(bool calculate);
+  void EtaCommand(bool cec);
 
   QStringList arguments_;
   bool firstStart_ = true;
   TFormatSettings formatSettings_;
   std::unique_ptr<FormulaParser> mainParser_;
   std::unique_ptr<TmainformHost> host_;
+  // What remote-control requests act on.
+  std::unique_ptr<TmainformRemote> remote_;
   std::vector<std::pair<QString, int>> splashLog_;
   std::vector<std::pair<QWidget*, Retranslatable*>> windows_;
   QStringList pendingFiles_;
@@ -232,6 +259,7 @@ class Tmainform : public QMainWindow, public Retranslatable {
   std::vector<int> fontIds_;
   QColor splitterColor_;
   bool closed_ = false;
+  TProjectMenu* projectMenu_ = nullptr;
 };
 
 extern Tmainform* mainform;

@@ -32,4 +32,5 @@ void Tmainform::Retranslate() {
   RetranslateBound(this);
   Toolbar->Retranslate();
   DeviceTreePanel->Retranslate();
+  PresetPanel->Retranslate();
 }

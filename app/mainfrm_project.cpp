@@ -104,12 +104,11 @@ void Tmainform::OpenProjectRibbonBtnClick() {
 }
 
 void Tmainform::OpenAndShowProject(const QString& path, bool addRecent) {
+  // A file that fails to open leaves the project and its path as they were.
   ProjectIO::Open(*this, path);
+  EnsureCircuitPreset();
   if (addRecent) AddRecentDocument(CurrentProjectfile);
-  WriteCircuitToGUI();
-  ReadCircuitFromGUI();
-  WriteCircuitToGUI();
-  RebuildDeviceTree();
+  ShowOpenedProject();
 }
 
 void Tmainform::AppMenuExtraPaneItemClick(int index) {
@@ -159,7 +158,7 @@ void Tmainform::ProcessPendingFiles() {
 }
 
 void Tmainform::OpenHandedOverFile(const QString& path) {
-  switch (ActionByContainedEnding(path)) {
+  switch (ActionByEnding(path)) {
     case FileAction::Project:
       OpenAndShowProject(path, true);
       break;

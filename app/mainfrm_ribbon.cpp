@@ -132,8 +132,11 @@ void Tmainform::ConnectCommands() {
   connect(menu, &RibbonAppMenu::RecentClicked, this,
           [this](int i) { RunCommand([this, i] { AppMenuExtraPaneItemClick(i); }); });
 
+  // Keys stay without effect while a long run keeps the window disabled.
   auto shortcut = [this](QKeySequence key, auto fn) {
-    connect(new QShortcut(key, this), &QShortcut::activated, this, fn);
+    connect(new QShortcut(key, this), &QShortcut::activated, this, [this, fn] {
+      if (!LongRunActive()) fn();
+    });
   };
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), Command([this] { NewRibbonBtnClick(); }));
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), Command([this] { OpenProjectRibbonBtnClick(); }));

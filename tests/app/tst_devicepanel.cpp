@@ -316,7 +316,10 @@ class DevicePanelTest : public QObject {
     m.DeviceTreePanel->SerialChipsEdit->setValue(3);
     QCOMPARE(SetupOf(Engine().CircuitData[0], Engine().Devices[0])->UsedChipsInSerial, uint16_t(3));
     QCOMPARE(m.dxRibbonStatusBar1->PanelVisible(1), immediate);
-    QCOMPARE(Engine().Reports.size(), size_t(1));
+    // The earlier report is still there (a calculation may add its own).
+    QVERIFY(!Engine().Reports.empty());
+    QCOMPARE(Engine().Reports[0].Messagetext, std::string("Hinweis"));
+    if (!immediate) QCOMPARE(Engine().Reports.size(), size_t(1));
     QVERIFY(prompts.Of(ScriptedPrompts::Kind::Error).empty());
   }
 

@@ -134,7 +134,9 @@ class StartupTest : public QObject {
     QTest::newRow("project") << "Wechselrichter.zpj" << QString::fromUtf8("Öffne Projektdatei \"Wechselrichter.zpj\"...")
                              << true;
     QTest::newRow("mosfet") << "Fet.zpm" << QString::fromUtf8("Öffne MOSFET-Verluste \"Fet.zpm\"...") << false;
-    QTest::newRow("upper-case ending") << "Wechselrichter.ZPJ" << QString() << false;
+    QTest::newRow("upper-case ending")
+        << "Wechselrichter.ZPJ" << QString::fromUtf8("Öffne Projektdatei \"Wechselrichter.ZPJ\"...") << true;
+    QTest::newRow("ending inside the name") << "Wechselrichter.zpj.bak" << QString() << false;
     QTest::newRow("other ending") << "notiz.txt" << QString() << false;
   }
 
@@ -173,7 +175,7 @@ class StartupTest : public QObject {
 
   void HandedOverFileWaitsForModalWindow() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("b.zpj.bak");  // the hand-over looks for the ending anywhere
+    const QString path = dir.filePath("b.zpj");
     const QString second = dir.filePath("c.zpj");
     WriteProject(path);
     WriteProject(second);
