@@ -188,7 +188,7 @@ void Tmainform::BuildClientArea() {
   Splitter1 = new QSplitter(Qt::Horizontal, central);
   Splitter1->setObjectName(QStringLiteral("Splitter1"));
   Splitter1->setHandleWidth(5);
-  DeviceTreePanel = new TDeviceTreePanel(Splitter1);
+  DeviceTreePanel = new TDeviceTreePanel(*this, Splitter1);
   Panel5 = new QWidget(Splitter1);
   Panel5->setObjectName(QStringLiteral("Panel5"));
   auto* right = new QVBoxLayout(Panel5);
@@ -374,13 +374,13 @@ void Tmainform::Button3Click() {
 
 void Tmainform::RebuildDeviceTree() { DeviceTreePanel->RebuildDeviceTree(); }
 
-void Tmainform::IGBTAddBtnClick() {
-  // The device commands are added with the device tree.
-}
+void Tmainform::UpdateSelectionControls() { DeviceTreePanel->UpdateSelectionControls(); }
 
-void Tmainform::DiodeAddBtnClick() {
-  // The device commands are added with the device tree.
-}
+void Tmainform::VSTSelectDevice(const Guid& ID) { DeviceTreePanel->VSTSelectDevice(ID); }
+
+void Tmainform::IGBTAddBtnClick() { DeviceTreePanel->IGBTAddBtnClick(); }
+
+void Tmainform::DiodeAddBtnClick() { DeviceTreePanel->DiodeAddBtnClick(); }
 
 void Tmainform::AddNewCircuitPreset() { AddCircuitPreset(); }
 
@@ -409,7 +409,7 @@ void Tmainform::GlobalValuesEditChange() {
   if (plotterform && plotterform->isVisible()) plotterform->RepaintGraph();
   if (benchmarkform) benchmarkform->IntegrationStepsEdit->setValue(IntegrationStepsEdit->value());
   if (!firstStart_ && CalculateOnChangesCheckbox->isChecked()) CalcCurrentSystem();
-  DeviceTreePanel->update();
+  DeviceTreePanel->RepaintTree();
 }
 
 // -------------------------------------------------------------------- busy

@@ -15,6 +15,7 @@
 #include "platform/gui/retranslatable.h"
 
 class FormulaParser;
+struct Guid;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -185,6 +186,9 @@ class Tmainform : public QMainWindow, public Retranslatable {
   void RebuildDeviceTree();
   // Calculates the selected preset and refills the loss table.
   void CalcCurrentSystem();
+  // Device tree (TDeviceTreePanel).
+  void UpdateSelectionControls();
+  void VSTSelectDevice(const Guid& ID);
   void CalcPLossBtnClick();
   void CalcEuroEtaBtnClick();
   void CalcCECEtaBtnClick();

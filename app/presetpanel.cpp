@@ -510,9 +510,9 @@ void TPresetPanel::PresetAddBtnClick() {
 
 void TPresetPanel::PresetBoxChange() {
   main_.WriteCircuitToGUI();
-  // The device tree shows the chips of the new preset.
-  main_.DeviceTreePanel->update();
-  for (QWidget* w : main_.DeviceTreePanel->findChildren<QWidget*>()) w->update();
+  // The device panel and the tree show the setups of the new preset.
+  main_.UpdateSelectionControls();
+  main_.DeviceTreePanel->RepaintTree();
 }
 
 void TPresetPanel::CopyPresetBtnClick() {

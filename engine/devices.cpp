@@ -1,6 +1,7 @@
 #include "engine/devices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <utility>
 
@@ -253,4 +254,14 @@ void SortDeviceCurves(TDevice& Device) {
   for (auto& r : Device.SwitchingReverseRecoveryCharges)
     SortSets(r, &TSwitchingReverseRecoveryCharges::Currents,
              &TSwitchingReverseRecoveryCharges::dIfdt, &TSwitchingReverseRecoveryCharges::Qrr);
+}
+
+double ChipsPerModule(const TDevice& Device) {
+  return Device.NumberOfParallelChipsPerModule == 0 ? 1.0 : Device.NumberOfParallelChipsPerModule;
+}
+
+double CountedParallelChips(const TDevice& Device, double Parallel, bool RealModules) {
+  if (!RealModules) return Parallel;
+  const double n = ChipsPerModule(Device);
+  return std::ceil(Parallel / n) * n;
 }

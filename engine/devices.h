@@ -50,6 +50,14 @@ void CopyLossFraction(const TLossFraction& Src, TLossFraction& Dst, bool CopyID)
 // other device moves. A pointer that is no element of the list changes nothing.
 void DeleteDevice(PDevice Device);
 
+// Chips of one module of the device: NumberOfParallelChipsPerModule, with 0
+// (a file may carry it) counted as 1.
+double ChipsPerModule(const TDevice& Device);
+
+// The chips in parallel that count: with RealModules whole modules, so the
+// count rounded up to a multiple of ChipsPerModule; otherwise Parallel itself.
+double CountedParallelChips(const TDevice& Device, double Parallel, bool RealModules);
+
 // Position of the first device in Engine().Devices with this ID, -1 for none.
 int FindDeviceIndex(const Guid& ID);
 

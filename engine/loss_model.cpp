@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/curves.h"
+#include "engine/devices.h"
 #include "engine/helpers.h"
 #include "engine/lookups.h"
 #include "engine/lossplugins.h"
@@ -36,16 +37,13 @@ FractionLossModel::FractionLossModel(const TCircuitData& Circuit, const TDevice&
   isSwitch_ = D_.DeviceType == DeviceIGBT || D_.DeviceType == DeviceMOSFET;
   isDiode_ = D_.DeviceType == DeviceDiode;
   isResistor_ = D_.DeviceType == DeviceResistor;
-  n_ = D_.NumberOfParallelChipsPerModule;
-  if (n_ == 0) {
+  n_ = ::ChipsPerModule(D_);
+  if (D_.NumberOfParallelChipsPerModule == 0 && ReportingEnabled()) {
     // Refused where it is entered; a file may still carry it.
-    n_ = 1;
-    if (ReportingEnabled())
-      Report(-1.0, zt("Anzahl der Chips pro Modul ist 0; es wird mit 1 gerechnet."), ReportWarning);
+    Report(-1.0, zt("Anzahl der Chips pro Modul ist 0; es wird mit 1 gerechnet."), ReportWarning);
   }
   s_ = Setup.UsedChipsInSerial;
-  const double p = Setup.UsedChipsInParallel;
-  c_ = S_.UseRealModules ? std::ceil(p / n_) * n_ : p;
+  c_ = CountedParallelChips(D_, Setup.UsedChipsInParallel, S_.UseRealModules);
   perChip_ = 1 / c_;
   T_ = Setup.JunctionTemperature;
   if (IsCurveDevice(D_.DeviceType)) GetSurroundingConductionCurves(D_, T_, condUpper_, condLower_);

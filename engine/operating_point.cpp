@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/curves.h"
+#include "engine/devices.h"
 #include "engine/loss_model.h"
 #include "engine/loss_schemes.h"
 #include "engine/losses.h"
@@ -60,14 +61,14 @@ void CalcSwitchingEnergies(const TCircuitData& Circuit, const TDevice& Device, c
 double CalcTemperatureRise(const TDevice& Device, const TLossFraction& LossFraction, const TDeviceSetup& Setup,
                            double P, const TCalcSettings& Settings) {
   const TLossFraction& lf = LossFraction;
-  const double n = Device.NumberOfParallelChipsPerModule == 0 ? 1.0 : Device.NumberOfParallelChipsPerModule;
+  const double n = ChipsPerModule(Device);
   double Rth = 0;
   if (lf.UseRth1) Rth += Device.Rth1 * (lf.ScaleRth1 ? n : 1.0);
   if (lf.UseRth2) Rth += Device.Rth2 * (lf.ScaleRth2 ? n : 1.0);
   if (lf.UseRth3) Rth += Device.Rth3 * (lf.ScaleRth3 ? n : 1.0);
   if (lf.UseZth) Rth += CalcPeriodicZth(Device, 1, 1) * (lf.ScaleZth ? n : 1.0);
-  const double p = Setup.UsedChipsInParallel;
-  const double m = Setup.UsedChipsInSerial * (Settings.UseRealModules ? std::ceil(p / n) * n : p);
+  const double m =
+      Setup.UsedChipsInSerial * CountedParallelChips(Device, Setup.UsedChipsInParallel, Settings.UseRealModules);
   if (m == 0)
     throw CalcError(CalcError::Kind::DivisionByZero,
                     zt("Bauteil ohne Chips in der Schaltung: Temperaturerhöhung nicht berechenbar"));

@@ -19,6 +19,16 @@ constexpr int ReportWarning = 65;
 constexpr int ProjectFile = 78;
 constexpr int IGBTFile = 87;
 constexpr int DiodeFile = 88;
+// Device types in the device tree, and their variants for devices selected in
+// the graphic view.
+constexpr int IGBT = 0;
+constexpr int MOSFET = 1;
+constexpr int Diode = 2;
+constexpr int Resistor = 73;
+constexpr int IGBTSelected = 74;
+constexpr int MOSFETSelected = 75;
+constexpr int DiodeSelected = 76;
+constexpr int ResistorSelected = 77;
 }  // namespace img
 
 // The icon at a position of the small image list (a null icon for positions

@@ -15,6 +15,7 @@
 #include "app/mainfrm.h"
 #include "app/presetpanel.h"
 #include "app/projectmenu.h"
+#include "app/support/devices.h"
 #include "app/support/program.h"
 #include "app/support/projects.h"
 #include "editors/igbteditfrm.h"
@@ -267,8 +268,13 @@ class ProjectCommandsTest : public QObject {
     QFile::copy(TestData("datafiles/igbt.zpg"), path);
     auto program = StartProgram();
     Tmainform& m = program->main();
+    // "Neuer Schalter" creates an IGBT and opens its editor.
+    auto edited = OnNextModal(IGBTEditForm, {}, false);
     Drop(m, {path});
+    QTRY_VERIFY(*edited);
     QCOMPARE(QString::fromStdString(IGBTEditForm->ZephalonFileToLoad), path);
+    QCOMPARE(Engine().Devices.size(), size_t(1));
+    QCOMPARE(Engine().Devices[0].DeviceType, uint8_t(DeviceIGBT));
   }
 
   void RecentEntryOpensAnExistingFileOnly() {

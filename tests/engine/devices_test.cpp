@@ -452,3 +452,22 @@ TEST_F(Devices, SortLeavesSingleAndEmptyParts) {
 }
 
 }  // namespace
+
+TEST(WholeModules, ParallelChipsThatCount) {
+  struct Case {
+    uint16_t perModule;
+    double parallel;
+    bool realModules;
+    double counted;
+  } cases[] = {
+      {6, 7.5, true, 12},  {6, 7.5, false, 7.5}, {6, 12, true, 12}, {6, 0, true, 0},
+      {1, 2.5, true, 3},   {0, 2.5, true, 3},    {0, 2.5, false, 2.5}, {0, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    TDevice d;
+    d.NumberOfParallelChipsPerModule = c.perModule;
+    EXPECT_EQ(ChipsPerModule(d), c.perModule == 0 ? 1.0 : c.perModule);
+    EXPECT_EQ(CountedParallelChips(d, c.parallel, c.realModules), c.counted)
+        << c.perModule << " per module, " << c.parallel << " in parallel";
+  }
+}
