@@ -1,9 +1,8 @@
 #include "app/batchprocessingfrm.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/gui/dialogbuttons.h"
 #include "platform/gui/qtext.h"
 
 Tbatchprocessingform* batchprocessingform = nullptr;
@@ -14,17 +13,7 @@ Tbatchprocessingform::Tbatchprocessingform(QWidget* parent) : QDialog(parent) {
   resize(560, 420);
   auto* v = new QVBoxLayout(this);
   v->addStretch(1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = new QPushButton(this);
-  BindText(ok, "OK");
-  auto* cancel = new QPushButton(this);
-  BindText(cancel, "Abbrechen");
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  v->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkCancelRow(this, v);
 }
 
 void Tbatchprocessingform::Retranslate() { RetranslateBound(this); }

@@ -3,9 +3,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/gui/dialogbuttons.h"
 #include "platform/gui/qtext.h"
 
 Tselectform* selectform = nullptr;
@@ -27,17 +27,7 @@ Tselectform::Tselectform(QWidget* parent) : QDialog(parent) {
   lists->addWidget(GroupBox1);
   lists->addWidget(GroupBox2);
   v->addLayout(lists, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = new QPushButton(this);
-  BindText(ok, "OK");
-  auto* cancel = new QPushButton(this);
-  BindText(cancel, "Abbrechen");
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  v->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkCancelRow(this, v);
 }
 
 void Tselectform::Retranslate() { RetranslateBound(this); }
