@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/devicetree.h"
+#include "engine/defaults.h"
 #include "engine/model.h"
 #include "platform/gui/retranslatable.h"
 
@@ -21,12 +22,6 @@ class QSpinBox;
 class QToolButton;
 class QTreeView;
 class Tmainform;
-
-// A device of the given type with the defaults of a new one (new GUID, texts
-// translated).
-TDevice NewDevice(uint8_t deviceType);
-// A loss fraction with the defaults of a new one (new GUID).
-TLossFraction NewLossFraction();
 
 class TDeviceTreePanel : public QGroupBox, public Retranslatable {
   Q_OBJECT

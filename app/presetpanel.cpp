@@ -79,18 +79,6 @@ QToolButton* PresetButton(QWidget* parent, const char* icon, const char* tip, co
 
 }  // namespace
 
-TDCDC NewDCDCStage() {
-  TDCDC s;
-  s.ID = Guid::New();
-  s.Description = zt("Neu");
-  s.DCDCType = "Boost";
-  s.Pdc = "Pac";
-  s.Uin = "Uin";
-  s.Uout = "800";
-  s.fsw_dc = "3000";
-  s.Ldc = "0,000160";
-  return s;
-}
 
 TPresetPanel::TPresetPanel(Tmainform& main, QWidget* parent) : QGroupBox(parent), main_(main) {
   setObjectName(QStringLiteral("PresetPanel"));

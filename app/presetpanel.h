@@ -7,6 +7,7 @@
 // ReadCircuitFromGUI).
 #include <QGroupBox>
 
+#include "engine/defaults.h"
 #include "engine/model.h"
 #include "platform/gui/retranslatable.h"
 
@@ -122,5 +123,3 @@ class TPresetPanel : public QGroupBox, public Retranslatable {
   bool selecting_ = false;
 };
 
-// A new DC/DC stage as the "Neuen DCDC-Konverter hinzufügen" button adds it.
-TDCDC NewDCDCStage();

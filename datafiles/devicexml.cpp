@@ -4,6 +4,7 @@
 
 #include "datafiles/curvexml.h"
 #include "engine/curves.h"
+#include "engine/defaults.h"
 #include "engine/devices.h"
 #include "engine/helpers.h"
 #include "datafiles/xmlvalues.h"
@@ -66,29 +67,10 @@ void WriteLossFraction(const TLossFraction& f, XmlElement& parent, char sep) {
 // What an element missing from an older file leaves in a loss fraction: the
 // values of a new loss fraction (ID and description aside).
 TLossFraction LossFractionForReading() {
-  TLossFraction f;
-  f.TypeOfModulation = 2;
-  f.TypeOfGating = 0;
-  f.DeviceCurrentType = 4;
-  f.UseLevelNumber = 1;
-  f.UseDCDCNumber = 0;
-  f.AboveOneToZero = true;
-  f.CalcConductionLosses = true;
-  f.ScaleConductionLosses = 1;
-  f.CalcSwitchingOnLosses = f.CalcSwitchingOffLosses = f.CalcSwitchingRecLosses = true;
-  f.SwitchingVoltage = "Uin";
-  f.SwitchingFrequency = "fsw_ac";
-  f.CurrentRipple = "rac";
-  f.ScaleSwitchingOnLosses = f.ScaleSwitchingOffLosses = f.ScaleSwitchingRecLosses = 1;
-  f.IntegrationBorderL = 0;
-  f.IntegrationBorderR = std::numbers::pi;
-  // The stored defaults of the reader itself.
-  f.DeviceCurrentScale = 1;
-  f.DeviceCurrentOffset = 0;
-  f.DutyCycleScale = 1;
-  f.DutyCycleOffset = 0;
-  f.DeviceCurrentOwnEquation = "10*sin(2*pi*50*t)";
-  f.DeviceCurrentUseOwnDCEquation = false;
+  TLossFraction f = NewLossFraction();
+  f.ID = Guid{};
+  f.Description.clear();
+  // The stored default of the reader itself.
   f.DeviceCurrentOwnDCEquation = "1";
   return f;
 }

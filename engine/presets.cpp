@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/circuitvalues.h"
+#include "engine/defaults.h"
 #include "engine/host.h"
 #include "engine/state.h"
 #include "platform/numeric.h"
@@ -37,15 +38,7 @@ void AddCircuitPreset() {
   host.PresetBoxAdd(c.Description);
   host.PresetBoxSetItemIndex(host.PresetBoxCount() - 1);
 
-  TDCDC& s = c.DCDCs.emplace_back();
-  s.ID = Guid::New();
-  s.Description = zt("Neu");
-  s.DCDCType = "Boost";
-  s.Pdc = "Pac";
-  s.Uin = "Uin";
-  s.Uout = "800";
-  s.fsw_dc = "3000";
-  s.Ldc = "0,000160";
+  c.DCDCs.push_back(NewDCDCStage());
 
   TDCAC& a = c.DCAC;
   a.Pacmax = 10000;
