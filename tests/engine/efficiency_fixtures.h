@@ -8,25 +8,7 @@
 
 namespace efficiency_fixtures {
 
-inline TCircuitData Inverter(const char* description = "Inverter") {
-  TCircuitData c;
-  c.ID = Guid::New();
-  c.Description = description;
-  c.DCAC.Pacmax = 10000;
-  c.DCAC.Pderate = 100;
-  c.DCAC.Uin = 800;
-  c.DCAC.Uinmin = 400;
-  c.DCAC.Uinmax = 1000;
-  c.DCAC.Uac_rms = 230;
-  c.DCAC.fsw_ac = 3000;
-  c.DCAC.Lac = "0";
-  c.DCAC.rac = 20;
-  c.DCAC.cosphi = 1;
-  c.General.NrOfVoltageLevels = 2;
-  c.General.NrOfPhases = 3;
-  c.General.LevelVoltages = {"0", "Uin"};
-  return c;
-}
+using fixtures::Inverter;
 
 // Engine().Devices gets S1 (IGBT) and D1 (diode), each with one AC fraction;
 // every preset of Engine().CircuitData gets their setups (1 in series, 1 in

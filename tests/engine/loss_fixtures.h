@@ -137,6 +137,28 @@ inline TCircuitData Preset() {
   return c;
 }
 
+// A two-level three-phase inverter whose derived values are simple: no DC/DC
+// stage, no AC inductance.
+inline TCircuitData Inverter(const char* description = "Inverter") {
+  TCircuitData c;
+  c.ID = Guid::New();
+  c.Description = description;
+  c.DCAC.Pacmax = 10000;
+  c.DCAC.Pderate = 100;
+  c.DCAC.Uin = 800;
+  c.DCAC.Uinmin = 400;
+  c.DCAC.Uinmax = 1000;
+  c.DCAC.Uac_rms = 230;
+  c.DCAC.fsw_ac = 3000;
+  c.DCAC.Lac = "0";
+  c.DCAC.rac = 20;
+  c.DCAC.cosphi = 1;
+  c.General.NrOfVoltageLevels = 2;
+  c.General.NrOfPhases = 3;
+  c.General.LevelVoltages = {"0", "Uin"};
+  return c;
+}
+
 // A fraction of the AC output current with sine modulation, everything on.
 inline TLossFraction AcFraction() {
   TLossFraction lf;

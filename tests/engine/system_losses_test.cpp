@@ -18,27 +18,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// A preset whose derived values are simple: no DC/DC stage, no AC inductance.
-TCircuitData PlainPreset() {
-  TCircuitData c;
-  c.ID = Guid::New();
-  c.Description = "Plain";
-  c.DCAC.Pacmax = 10000;
-  c.DCAC.Pderate = 100;
-  c.DCAC.Uin = 800;
-  c.DCAC.Uinmin = 400;
-  c.DCAC.Uinmax = 1000;
-  c.DCAC.Uac_rms = 230;
-  c.DCAC.fsw_ac = 3000;
-  c.DCAC.Lac = "0";
-  c.DCAC.rac = 20;
-  c.DCAC.cosphi = 1;
-  c.General.NrOfVoltageLevels = 2;
-  c.General.NrOfPhases = 3;
-  c.General.LevelVoltages = {"0", "Uin"};
-  return c;
-}
-
 // A fraction whose losses come from the plug-in double: 10 W conduction at
 // every instant over the whole period, 1 mJ per switch-on at 3 kHz (60 events
 // of 50 Hz, so 3 W).
@@ -58,7 +37,7 @@ class SystemLosses : public ::testing::Test {
     Engine().Reset();
     ClearPlugins();
     AddPlugin(0, [](double) { return 10.0; }, [](double) { return 1e-3; });
-    Engine().CircuitData.push_back(PlainPreset());
+    Engine().CircuitData.push_back(Inverter("Plain"));
   }
   void TearDown() override { ClearPlugins(); }
 
