@@ -1,20 +1,132 @@
 #pragma once
-// The IGBT editor, shown modally: it edits the device `Device` in place; a device
-// file named in ZephalonFileToLoad is read when it is shown.
+// The IGBT editor, shown modally: it edits the switch `Device` in place (the
+// caller keeps a copy and restores it unless the editor ends with OK); a
+// device file named in ZephalonFileToLoad is read when it is shown. Head,
+// thermal and comment fields, five curve-family tabs, the display options of
+// the curve views.
 #include <QDialog>
 #include <string>
-#include "engine/model.h"
 
+#include "editors/curvefamilytab.h"
+#include "editors/curveview.h"
+#include "engine/model.h"
 #include "platform/gui/retranslatable.h"
 
-class TIGBTEditForm : public QDialog, public Retranslatable {
+class QCheckBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+
+class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost {
   Q_OBJECT
  public:
   explicit TIGBTEditForm(QWidget* parent = nullptr);
+  ~TIGBTEditForm() override;
   void Retranslate() override;
 
   PDevice Device = nullptr;
   std::string ZephalonFileToLoad;
+
+  // Writes the whole device into the controls and redraws the view.
+  void RefreshGUI() override;
+  // Default selections of the set lists and the enabled states.
+  void UpdateControlStates() override;
+  // Refits every curve of the device, then RefreshGUI and UpdateControlStates.
+  void RecalcAndRefresh() override;
+  void SortCurves() override;
+  // Redraws the view of the current curve tab.
+  void PaintGraph() override;
+  bool Updating() const override { return GUIUpdate; }
+
+  // Reads a device file into the device (all or nothing) and refreshes.
+  void LoadDeviceFile(const std::string& path);
+  // Energies shown in µJ (true) or mJ.
+  double EnergyFactor() const;
+  QString EnergyUnit() const;
+
+  // Commands.
+  void OKBtnClick();
+  void NoGridCheckboxClick();
+  void InsertZeroPointCurrent();  // "0A/0mJ am Anfang eintragen (Nur aktuell)"
+  void InsertZeroPointAll();      // "0A/0mJ am Anfang eintragen (Alle)"
+  void CopyCoeffToGUI();
+  void ZthAddBtnClick();
+  void ZthRemoveBtnClick();
+
+  // Upper page control.
+  QTabWidget* UpperPages;
+  QLineEdit* DeviceManufacturerEdit;
+  QLineEdit* DeviceNameEdit;
+  QLineEdit* DeviceBezeichnungEdit;
+  QSpinBox* CurrentEdit;
+  QSpinBox* VoltageEdit;
+  QSpinBox* ChipCountEdit;
+  QDoubleSpinBox* ChipAreaEdit;
+  QLineEdit* DeviceIDEdit;
+  QDoubleSpinBox* Rth1Edit;
+  QDoubleSpinBox* Rth2Edit;
+  QDoubleSpinBox* Rth3Edit;
+  QTableWidget* ZthGrid;
+  QPushButton* ZthAddBtn;
+  QPushButton* ZthRemoveBtn;
+  QPlainTextEdit* commentonlossesdatamemo;
+
+  // Lower page control: tabs 0..4 the families, 5 the formulas.
+  QTabWidget* PageControl;
+  TCurveFamilyTab* ConductionTab;
+  TCurveFamilyTab* SwitchOnTab;
+  TCurveFamilyTab* SwitchOnRgTab;
+  TCurveFamilyTab* SwitchOffTab;
+  TCurveFamilyTab* SwitchOffRgTab;
+  QCheckBox* UseAlternativeInterpolationMethodCheckbox;
+  QMenu* EoffMenu;
+
+  // Display options.
+  QSpinBox* EndvalueXAxisEdit;
+  QSpinBox* ResolutionFitCurvesEdit;
+  QRadioButton* ShowPointCurveCheckbox;
+  QRadioButton* ShowFitCurveCheckbox;
+  QSpinBox* InterpolateTemperatureEdit;
+  QSpinBox* FittingCurveVoltageEdit;
+  QCheckBox* ShowOnlyCurrentTemperatureCheckbox;
+  QCheckBox* ShowNoPointsCheckbox;
+  QCheckBox* NoGridCheckbox;
+
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
+  QCheckBox* AutoRotateCheckbox;
+  QCheckBox* UseMicroJoule;
+  QTimer* Timer1;
+
+  TCurveViewState ViewState;
+  bool GUIUpdate = false;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+
+ private:
+  QWidget* BuildHeadTab();
+  QWidget* BuildThermalTab();
+  QWidget* BuildCommentTab();
+  QWidget* BuildFormulasTab();
+  QWidget* BuildOptions();
+  void BuildFamilyTabs();
+  TCurveFamilyTab* CurrentFamilyTab() const;
+  void RefreshZth();
+  void ZthCellChanged(QTableWidgetItem* item);
+  void TimerTick();
+  template <class F>
+  void OnDevice(F&& body);
 };
 
 extern TIGBTEditForm* IGBTEditForm;
