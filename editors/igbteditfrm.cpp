@@ -591,7 +591,7 @@ void TIGBTEditForm::UpdateControlStates() {
 
 void TIGBTEditForm::RecalcAndRefresh() {
   if (!Device) return;
-  CalcSwitchCoefficients(*Device);
+  Fits.RefitSwitch(*Device);
   RefreshGUI();
   UpdateControlStates();
 }

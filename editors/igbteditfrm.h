@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editors/curvefamilytab.h"
+#include "editors/curvefitcache.h"
 #include "editors/curveview.h"
 #include "engine/model.h"
 #include "platform/gui/retranslatable.h"
@@ -107,6 +108,7 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   QTimer* Timer1;
 
   TCurveViewState ViewState;
+  CurveFitCache Fits;
   bool GUIUpdate = false;
 
  protected:

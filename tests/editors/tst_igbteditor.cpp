@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include "datafiles/devicexml.h"
+#include "editors/curvefitcache.h"
 #include "editors/igbteditfrm.h"
 #include "engine/curves.h"
 #include "engine/defaults.h"
@@ -629,6 +630,24 @@ class IGBTEditorTest : public QObject {
     QCOMPARE(e.DeviceNameEdit->text(), QString("HB-1200-300"));
     QVERIFY(e.ZephalonFileToLoad.empty());
     QCOMPARE(prompts.Of(Kind::Error).size(), size_t(1));
+  }
+
+  // The editor's refit gives the engine's coefficients, also for a curve
+  // edited back and forth and for sets whose arrays disagree in length.
+  void RefitMatchesEngine() {
+    TDevice d = SampleDevice();
+    d.SwitchingOnLosses[0].Currents.pop_back();
+    d.SwitchingOffLosses[1].Coefficients.clear();
+    d.ConductionLosses[2].VoltageDrops.pop_back();
+    CurveFitCache cache;
+    for (uint8_t method : {0, 1, 0}) {
+      d.ConductionLossTrendlineMethod = method;
+      TDevice viaEngine = d, viaCache = d;
+      CalcSwitchCoefficients(viaEngine);
+      cache.RefitSwitch(viaCache);
+      QVERIFY(viaCache == viaEngine);
+      d.SwitchingOnLosses[1].Eon[1][2] += 0.001;
+    }
   }
 
   // Every tab's texts in German and English.
