@@ -279,7 +279,7 @@ void DiagramKit::LabelFont() { ApplyFont(FamilyOr("LM Roman 12"), 12.0 * m_); }
 QPen DiagramKit::MakePen(const QColor& c, double width) const {
   QPen p(c, std::max(0.0, width * scale_));
   p.setCapStyle(Qt::FlatCap);
-  p.setJoinStyle(Qt::RoundJoin);
+  p.setJoinStyle(Qt::BevelJoin);
   return p;
 }
 
@@ -291,6 +291,8 @@ void DiagramKit::DrawLine(const QPolygonF& pts, const QPen& pen, const QString& 
                           std::vector<std::array<double, 3>> data) {
   if (pts.size() < 2) return;
   if (Painting()) {
+    const double w = pen.widthF();
+    clip = clip && !plot_.adjusted(-w, -w, w, w).contains(pts.boundingRect());
     if (clip) {
       painter_->save();
       painter_->setClipRect(plot_.adjusted(-pen.widthF(), -pen.widthF(), pen.widthF(), pen.widthF()));

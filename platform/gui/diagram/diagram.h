@@ -129,6 +129,8 @@ struct Frame3DSpec {
   int margin = 20;           // all four margins, screen pixels (times m inside)
 };
 
+// Options 100, 110 and 120 (SetOption3D) belong to the x, y and z axis of the
+// 3-D frame: 0 no ticks, 1 tick labels, 2 tick marks, 3 both.
 // Frame styles of Frame3D: 0 nothing, 1 box edges, 2 back walls, 3 back walls
 // with grid, 4 back walls with grid, ticks and tick labels.
 // Marker kinds: 0 none, 1 square, 2 circle, 3 triangle, 4 cross, 5 plus, 6 diamond.

@@ -15,7 +15,9 @@ void DiagramBox::SetPicture(const QImage& picture) {
 }
 
 void DiagramBox::paintEvent(QPaintEvent*) {
-  if (picture_.size() != size() && OnPaint && !painting_) {
+  // A new size asks the window for a new drawing, once per size.
+  if (picture_.size() != size() && OnPaint && !painting_ && requested_ != size()) {
+    requested_ = size();
     painting_ = true;
     OnPaint();
     painting_ = false;

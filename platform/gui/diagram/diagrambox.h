@@ -42,6 +42,7 @@ class DiagramBox : public QWidget {
   QImage picture_;
   int wheelRest_ = 0;
   bool painting_ = false;
+  QSize requested_;
 };
 
 // The standard navigation of the 3-D views on `box`: enter/leave, press,

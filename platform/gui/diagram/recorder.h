@@ -21,8 +21,8 @@ struct DiagramItem {
   enum Kind { Line, Polygon, Text, Marker, Rect };
   Kind kind = Line;
   // "title", "caption-x", "caption-y", "caption-z", "tick-x", "tick-y", "tick-z",
-  // "grid", "frame", "zero", "curve", "text", "marker", "legend", "legend-line",
-  // "legend-frame", "wall", "edge".
+  // "tick-mark", "grid", "frame", "zero", "curve", "text", "marker", "legend",
+  // "legend-line", "legend-frame", "wall", "edge".
   QString role;
   QColor color;
   double width = 0;
