@@ -21,20 +21,6 @@ bool Finite(double v) { return std::isfinite(v); }
 
 double ClampCoord(double v) { return std::clamp(v, -kMaxCoord, kMaxCoord); }
 
-// Normalised ends of an axis: in ascending order, finite, not equal.
-void NormaliseRange(double& lo, double& hi) {
-  if (!Finite(lo) || !Finite(hi)) {
-    lo = 0;
-    hi = 1;
-  }
-  if (lo > hi) std::swap(lo, hi);
-  if (hi - lo <= std::max(std::abs(lo), std::abs(hi)) * 1e-12) {
-    const double d = lo == 0 ? 1 : std::abs(lo) * 0.1;
-    lo -= d;
-    hi += d;
-  }
-}
-
 const char* FamilyOr(const char* wanted) {
   return QFontDatabase::hasFamily(QString::fromLatin1(wanted)) ? wanted : "Times New Roman";
 }
@@ -86,6 +72,19 @@ void NavAutoRotate(DiagramViewState& s) {
 }
 
 // ---------------------------------------------------------------- axes
+
+void NormaliseRange(double& lo, double& hi) {
+  if (!Finite(lo) || !Finite(hi)) {
+    lo = 0;
+    hi = 1;
+  }
+  if (lo > hi) std::swap(lo, hi);
+  if (hi - lo <= std::max(std::abs(lo), std::abs(hi)) * 1e-12) {
+    const double d = lo == 0 ? 1 : std::abs(lo) * 0.1;
+    lo -= d;
+    hi += d;
+  }
+}
 
 double DefaultTickStep(double min, double max) { return (max - min) / 12; }
 
@@ -568,60 +567,58 @@ void DiagramKit::Finish() {
 // ---------------------------------------------------------------- 2-D axes
 
 void DiagramKit::XAxis(const QString& caption, double min, double max, double step) {
-  Flush();
-  NormaliseRange(min, max);
-  xAxis_ = {caption, min, max, step, true};
-  const double u = m_ * scale_;
-  const QPen grid = MakePen(gridColor_, m_), frame = MakePen(Qt::black, m_);
-  const auto ticks = TickValues(min, max, step);
-  const double st = ticks.size() > 1 ? ticks[1] - ticks[0] : DefaultTickStep(min, max);
-  double lastRight = -1e300;
-  for (double t : ticks) {
-    const double px = Map2D(t, 0).x();
-    DrawLine(QPolygonF{{px, plot_.top()}, {px, plot_.bottom()}}, grid, QStringLiteral("grid"), false, {});
-    DrawLine(QPolygonF{{px, plot_.bottom()}, {px, plot_.bottom() + 4 * u}}, frame, QStringLiteral("tick-mark"),
-             false, {});
-    const QString label = TickLabel(t, st);
-    const double w = TextSize(label).width();
-    if (px - w / 2 > lastRight + 2 * u) {
-      DrawText(QPointF(px, plot_.bottom() + 6 * u), Qt::AlignHCenter | Qt::AlignTop, label, Qt::black,
-               QStringLiteral("tick-x"), 0, {{t, 0, 0}});
-      lastRight = px + w / 2;
-    }
-  }
-  DrawLine(QPolygonF{plot_.bottomLeft(), plot_.bottomRight()}, frame, QStringLiteral("frame"), false, {});
-  DrawLine(QPolygonF{plot_.topLeft(), plot_.topRight()}, frame, QStringLiteral("frame"), false, {});
-  const double th = TextSize(QStringLiteral("0")).height();
-  DrawText(QPointF(plot_.center().x(), plot_.bottom() + 7 * u + th), Qt::AlignHCenter | Qt::AlignTop, caption,
-           Qt::black, QStringLiteral("caption-x"));
+  Axis2D(false, caption, min, max, step);
 }
 
 void DiagramKit::YAxis(const QString& caption, double min, double max, double step) {
+  Axis2D(true, caption, min, max, step);
+}
+
+void DiagramKit::Axis2D(bool vertical, const QString& caption, double min, double max, double step) {
   Flush();
   NormaliseRange(min, max);
-  yAxis_ = {caption, min, max, step, true};
+  (vertical ? yAxis_ : xAxis_) = {caption, min, max, step, true};
   const double u = m_ * scale_;
   const QPen grid = MakePen(gridColor_, m_), frame = MakePen(Qt::black, m_);
   const auto ticks = TickValues(min, max, step);
   const double st = ticks.size() > 1 ? ticks[1] - ticks[0] : DefaultTickStep(min, max);
   const double th = TextSize(QStringLiteral("0")).height();
-  double lastTop = 1e300;
+  const QRectF& p = plot_;
+  double free = -1e300;  // where the last label ended (x to the right, y upwards)
   for (double t : ticks) {
-    const double py = Map2D(0, t).y();
-    DrawLine(QPolygonF{{plot_.left(), py}, {plot_.right(), py}}, grid, QStringLiteral("grid"), false, {});
-    DrawLine(QPolygonF{{plot_.left() - 4 * u, py}, {plot_.left(), py}}, frame, QStringLiteral("tick-mark"), false,
-             {});
-    if (py + th / 2 < lastTop - u) {
-      DrawText(QPointF(plot_.left() - 6 * u, py), Qt::AlignRight | Qt::AlignVCenter, TickLabel(t, st), Qt::black,
-               QStringLiteral("tick-y"), 0, {{0, t, 0}});
-      lastTop = py - th / 2;
+    const QString label = TickLabel(t, st);
+    if (vertical) {
+      const double py = Map2D(0, t).y();
+      DrawLine(QPolygonF{{p.left(), py}, {p.right(), py}}, grid, QStringLiteral("grid"), false, {});
+      DrawLine(QPolygonF{{p.left() - 4 * u, py}, {p.left(), py}}, frame, QStringLiteral("tick-mark"), false, {});
+      if (-(py + th / 2) > free + u) {  // labels that would overlap are left out
+        DrawText(QPointF(p.left() - 6 * u, py), Qt::AlignRight | Qt::AlignVCenter, label, Qt::black,
+                 QStringLiteral("tick-y"), 0, {{0, t, 0}});
+        free = -(py - th / 2);
+      }
+    } else {
+      const double px = Map2D(t, 0).x(), w = TextSize(label).width();
+      DrawLine(QPolygonF{{px, p.top()}, {px, p.bottom()}}, grid, QStringLiteral("grid"), false, {});
+      DrawLine(QPolygonF{{px, p.bottom()}, {px, p.bottom() + 4 * u}}, frame, QStringLiteral("tick-mark"), false, {});
+      if (px - w / 2 > free + 2 * u) {
+        DrawText(QPointF(px, p.bottom() + 6 * u), Qt::AlignHCenter | Qt::AlignTop, label, Qt::black,
+                 QStringLiteral("tick-x"), 0, {{t, 0, 0}});
+        free = px + w / 2;
+      }
     }
   }
-  DrawLine(QPolygonF{plot_.topLeft(), plot_.bottomLeft()}, frame, QStringLiteral("frame"), false, {});
-  DrawLine(QPolygonF{plot_.topRight(), plot_.bottomRight()}, frame, QStringLiteral("frame"), false, {});
-  // Above the axis, from the left edge: the tick labels need the left margin.
-  DrawText(QPointF(4 * u, plot_.top() - 4 * u), Qt::AlignLeft | Qt::AlignBottom, caption, Qt::black,
-           QStringLiteral("caption-y"));
+  if (vertical) {
+    DrawLine(QPolygonF{p.topLeft(), p.bottomLeft()}, frame, QStringLiteral("frame"), false, {});
+    DrawLine(QPolygonF{p.topRight(), p.bottomRight()}, frame, QStringLiteral("frame"), false, {});
+    // Above the axis, from the left edge: the tick labels need the left margin.
+    DrawText(QPointF(4 * u, p.top() - 4 * u), Qt::AlignLeft | Qt::AlignBottom, caption, Qt::black,
+             QStringLiteral("caption-y"));
+  } else {
+    DrawLine(QPolygonF{p.bottomLeft(), p.bottomRight()}, frame, QStringLiteral("frame"), false, {});
+    DrawLine(QPolygonF{p.topLeft(), p.topRight()}, frame, QStringLiteral("frame"), false, {});
+    DrawText(QPointF(p.center().x(), p.bottom() + 7 * u + th), Qt::AlignHCenter | Qt::AlignTop, caption,
+             Qt::black, QStringLiteral("caption-x"));
+  }
 }
 
 // ---------------------------------------------------------------- frames

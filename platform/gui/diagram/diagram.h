@@ -85,6 +85,9 @@ void NavAutoRotate(DiagramViewState& s);
 
 // ---- axes
 
+// The ends of an axis made usable: ascending, finite (else 0..1) and apart
+// (equal ends are widened by a tenth of their value, or by 1 around 0).
+void NormaliseRange(double& lo, double& hi);
 // Default tick step of an axis from min to max: (max - min) / 12.
 double DefaultTickStep(double min, double max);
 // Tick values from the lower end of [min, max] (ends in either order) in
@@ -235,6 +238,7 @@ class DiagramKit {
   QPen MakePen(const QColor& c, double width) const;  // width in buffer px, times the export scale
   QPen CurvePen() const;
   void ApplyFont(const char* family, double points);
+  void Axis2D(bool vertical, const QString& caption, double min, double max, double step);
   void LineTo(const QPointF& p, const std::array<double, 3>& d, bool is3d);
   // 3-D helpers
   std::array<double, 3> Norm(double x, double y, double z) const;  // centred box coordinates

@@ -11,19 +11,6 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
 
-void Normalise(double& lo, double& hi) {
-  if (!std::isfinite(lo) || !std::isfinite(hi)) {
-    lo = 0;
-    hi = 1;
-  }
-  if (lo > hi) std::swap(lo, hi);
-  if (hi - lo <= std::max(std::abs(lo), std::abs(hi)) * 1e-12) {
-    const double d = lo == 0 ? 1 : std::abs(lo) * 0.1;
-    lo -= d;
-    hi += d;
-  }
-}
-
 double Length(double factor, double span, double xspan) {
   const double l = factor * span / xspan;
   if (!std::isfinite(l) || !(l > 0)) return 1;
@@ -63,9 +50,9 @@ void DiagramKit::SetOption3D(int id, int value) {
 void DiagramKit::Box3D(double x0, double x1, double y0, double y1, double z0, double z1, double yFactor,
                        double zFactor, double zoom) {
   Flush();
-  Normalise(x0, x1);
-  Normalise(y0, y1);
-  Normalise(z0, z1);
+  NormaliseRange(x0, x1);
+  NormaliseRange(y0, y1);
+  NormaliseRange(z0, z1);
   range_ = {x0, x1, y0, y1, z0, z1};
   const double ly = Length(yFactor, y1 - y0, x1 - x0), lz = Length(zFactor, z1 - z0, x1 - x0);
   const double mx = std::max({1.0, ly, lz});
