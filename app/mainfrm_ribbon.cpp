@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QToolButton>
 
+#include "app/floatedit.h"
 #include "app/globalsettingsgroup.h"
 #include "app/graphicviewfrm.h"
 #include "app/losstablefrm.h"
@@ -164,9 +165,8 @@ void Tmainform::ConnectCommands() {
   connect(TCPServerEnabledCheckbox, &QCheckBox::toggled, this, Command([this] { TCPServerEnabledCheckboxChange(); }));
 
   auto global = Command([this] { GlobalValuesEditChange(); });
-  connect(IntegrationStepsEdit, &QSpinBox::valueChanged, this, global);
-  connect(GridFrequencyEdit, &QDoubleSpinBox::valueChanged, this, global);
-  connect(HeatsinkTempEdit, &QSpinBox::valueChanged, this, global);
+  for (TFloatEdit* e : {IntegrationStepsEdit, GridFrequencyEdit, HeatsinkTempEdit})
+    connect(e, &QDoubleSpinBox::valueChanged, this, global);
   connect(UseRealModulesCheckbox, &QCheckBox::toggled, this, global);
 
   connect(Button3, &QToolButton::clicked, this, Command([this] { Button3Click(); }));
