@@ -36,6 +36,8 @@ void TFloatEdit::ShowValue(double stored) {
 }
 
 void TFloatEdit::ChangeValue(double value) {
+  // The value the edit holds already is no change.
+  if (hasStored_ && !Modified() && value == stored_) return;
   const double before = this->value();
   typed_ = false;
   modified_ = true;

@@ -21,7 +21,8 @@ class TFloatEdit : public QDoubleSpinBox {
   // guard flags as for setValue).
   void ShowValue(double stored);
   // A value set as a change of the edit (a remote command): it counts as
-  // changed even when the edit already holds that value.
+  // changed, and goes through the range and decimals, unless it equals the
+  // stored value of an unchanged edit.
   void ChangeValue(double value);
   // True once the edit was changed since the last ShowValue (also while a
   // typed text is not yet confirmed).

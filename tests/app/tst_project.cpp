@@ -82,7 +82,7 @@ class ProjectTest : public QObject {
     QCOMPARE(Engine().CalcSettings.GridFrequency, 1.0);
     QCOMPARE(Engine().CalcSettings.GridPeriod, 1.0);
     // Typed, the range applies.
-    m.GridFrequencyEdit->ChangeValue(1.0);
+    m.GridFrequencyEdit->ChangeValue(1.5);
     QCOMPARE(Engine().CalcSettings.GridFrequency, 2.0);
   }
 
