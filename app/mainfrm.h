@@ -145,6 +145,8 @@ class Tmainform : public QMainWindow, public Retranslatable {
   void ApplySkinIndex(int index);
   QColor SplitterColor() const { return splitterColor_; }
   void GlobalValuesEditChange();
+  // False for a ribbon command that is not built yet (its button is disabled).
+  bool CommandBuilt(const QToolButton* button) const;
   void TCPServerEnabledCheckboxChange();
 
   // ------------------------------------------------------- language

@@ -27,6 +27,35 @@
 #include "views/benchmarkfrm.h"
 #include "views/plotterfrm.h"
 
+namespace {
+
+// Ribbon commands and whether they are built: a button whose command is not
+// built yet stays disabled (its shortcut too). Set the flag when the command
+// lands.
+struct RibbonCommand {
+  QToolButton* Tmainform::*button;
+  bool built;
+};
+constexpr RibbonCommand kRibbonCommands[] = {
+    {&Tmainform::PlotterRibbonBtn, false},               // function plotter
+    {&Tmainform::BenchmarkRibbonBtn, false},             // benchmark window
+    {&Tmainform::OptimizeChipsBtn, false},               // chip optimiser
+    {&Tmainform::OptimizeAndCalcByFrequencyBtn, false},  // parameter sweep
+    {&Tmainform::BatchProcessingBtn, false},             // batch run
+    {&Tmainform::ExportEtaCurveCSVBtn, false},           // CSV efficiency curve
+    {&Tmainform::ExportAllPresetsBtn, false},            // preset file export
+    {&Tmainform::ImportParallelChipsBtn, false},         // preset file import
+    {&Tmainform::ImportCSVParameterBtn, false},          // CSV parameter batch
+};
+
+}  // namespace
+
+bool Tmainform::CommandBuilt(const QToolButton* button) const {
+  for (const RibbonCommand& c : kRibbonCommands)
+    if (this->*c.button == button) return c.built;
+  return true;
+}
+
 void Tmainform::BuildRibbon() {
   Toolbar = new Ribbon(this);
   Toolbar->setObjectName(QStringLiteral("Toolbar"));
@@ -119,6 +148,7 @@ void Tmainform::BuildRibbon() {
   SetSwitchOffLossToZeroCheckbox->setChecked(true);
   TCPServerEnabledCheckbox->setChecked(false);
   Toolbar->SetCurrentTab(0);
+  for (const RibbonCommand& c : kRibbonCommands) (this->*c.button)->setEnabled(c.built);
 }
 
 void Tmainform::ConnectCommands() {
