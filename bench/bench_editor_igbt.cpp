@@ -105,7 +105,7 @@ BENCHMARK(BM_OpenAndSwitchTabs)->Unit(benchmark::kMillisecond);
 
 // One point typed into a grid (argument: the tab, 0 the logarithmic conduction
 // fit, 1 Eon(Ic)), then leaving the grid: the device refitted and the controls
-// refreshed.
+// refreshed and the view redrawn.
 void BM_RefitAfterPointEdit(benchmark::State& state) {
   App();
   TIGBTEditForm editor;
@@ -121,6 +121,7 @@ void BM_RefitAfterPointEdit(benchmark::State& state) {
     // A value not typed before, so the edited curve is fitted anew.
     grid->item(3, 1)->setText(QStringLiteral("1,%1").arg(++k));
     family->GridExit();
+    editor.PaintNow();  // the redrawing
   }
   editor.hide();
 }

@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "platform/format.h"
+#include "platform/gui/diagram/diagrambox.h"
 #include "platform/gui/command.h"
 #include "platform/gui/images.h"
 #include "platform/gui/prompts.h"
@@ -80,9 +81,12 @@ std::optional<long long> AskWholeNumber(const QString& caption, const QString& p
 }
 
 TCurveFamilyTab::TCurveFamilyTab(CurveFamilySpec spec, std::unique_ptr<CurveFamily> family,
-                                 CurveTabHost& host, TCurveViewState& view, QWidget* parent)
+                                 CurveTabHost& host, DiagramViewState& view, QWidget* parent)
     : QWidget(parent), spec_(std::move(spec)), family_(std::move(family)), host_(host) {
-  View = new TCurveView(view, this);
+  View = new DiagramBox(this);
+  View->setMinimumSize(120, 120);
+  View->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  AttachNavigation(View, view, [this] { host_.PaintGraph(); });
   Build();
 }
 
@@ -234,6 +238,48 @@ void TCurveFamilyTab::Build() {
 void TCurveFamilyTab::AddPanelWidget(QWidget* w) { panel_->addWidget(w); }
 
 void TCurveFamilyTab::Retranslate() { RetranslateBound(this); }
+
+Frame3DSpec TCurveFamilyTab::ViewFrame(double xEnd) {
+  Frame3DSpec f;
+  f.xCaption = qzt(spec_.xAxis);
+  f.yCaption = qzt(spec_.yAxis);
+  f.zCaption = *spec_.zAxis ? qzt(spec_.zAxis) : spec_.yHeading();
+  const double fx = spec_.xFactor(), fy = spec_.yFactor();
+  bool any = false, anyY = false;
+  double x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+  auto extendY = [&](double v) {
+    y0 = anyY ? std::min(y0, v) : v;
+    y1 = anyY ? std::max(y1, v) : v;
+    anyY = true;
+  };
+  CurveFamily& fam = *family_;
+  for (int set = 0; set < fam.SetCount(); ++set) {
+    if (!spec_.hasSubSets) extendY(fam.Temperature(set));
+    for (int sub = 0; sub < fam.SubSetCount(set); ++sub) {
+      if (spec_.hasSubSets) extendY(fam.SubSetValue(set, sub));
+      const auto& x = fam.X(set, sub);
+      const auto& y = fam.Y(set, sub);
+      for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
+        x1 = std::max(x1, x[i] * fx);
+        z0 = any ? std::min(z0, y[i] * fy) : std::min(0.0, y[i] * fy);
+        z1 = std::max(z1, y[i] * fy);
+        any = true;
+      }
+    }
+  }
+  f.xMin = 0;
+  f.xMax = x1 > 0 ? x1 * xEnd : 1;
+  f.yMin = y0;
+  f.yMax = y1 > y0 ? y1 : y0 + 1;
+  f.zMin = z0;
+  f.zMax = z1 > z0 ? z1 : z0 + 1;
+  // Axes of comparable length whatever the units.
+  const double xSpan = f.xMax - f.xMin;
+  f.yFactor = xSpan / (f.yMax - f.yMin);
+  f.zFactor = 0.7 * xSpan / (f.zMax - f.zMin);
+  return f;
+}
 
 bool TCurveFamilyTab::ValidSet() const { return setIndex_ >= 0 && setIndex_ < family_->SetCount(); }
 

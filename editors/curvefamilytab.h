@@ -13,9 +13,10 @@
 #include <optional>
 #include <vector>
 
-#include "editors/curveview.h"
 #include "engine/model.h"
+#include "platform/gui/diagram/diagram.h"
 
+class DiagramBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -88,7 +89,9 @@ struct CurveFamilySpec {
   const char* scaleCaption = "";
   const char* scaleHint = "";
   std::vector<CurveSetField> fields;
-  // Axis captions of the view (translated when drawn).
+  // Axis captions of the view (translated when drawn); no z caption: the
+  // value column's heading. The y axis runs over the sub-set values of
+  // families that have them, else over the temperatures.
   const char* xAxis = "";
   const char* yAxis = "";
   const char* zAxis = "";
@@ -123,7 +126,7 @@ class TCurveFamilyTab : public QWidget {
   Q_OBJECT
  public:
   TCurveFamilyTab(CurveFamilySpec spec, std::unique_ptr<CurveFamily> family, CurveTabHost& host,
-                  TCurveViewState& view, QWidget* parent = nullptr);
+                  DiagramViewState& view, QWidget* parent = nullptr);
   ~TCurveFamilyTab() override;
 
   // Display section of the editor's refresh (run under the editor's guard).
@@ -144,6 +147,9 @@ class TCurveFamilyTab : public QWidget {
   // Puts a widget into the left panel under the set's values.
   void AddPanelWidget(QWidget* w);
   void Retranslate();
+  // The frame of the view: the axis captions, and ranges over all points of
+  // the family with the x range cut at `xEnd` (1 = its largest x).
+  Frame3DSpec ViewFrame(double xEnd);
 
   // Commands (the buttons' handlers).
   void AddSetClick();
@@ -169,7 +175,7 @@ class TCurveFamilyTab : public QWidget {
   QLabel* CoeffLabels[3];
   QSpinBox* CountEdit;
   std::vector<QDoubleSpinBox*> FieldEdits;
-  TCurveView* View;
+  DiagramBox* View;
 
  signals:
   // A click on a coefficient label.

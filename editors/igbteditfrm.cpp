@@ -28,6 +28,8 @@
 #include "editors/curvefamilies.h"
 #include "engine/curves.h"
 #include "engine/devices.h"
+#include "engine/host.h"
+#include "platform/gui/diagram/diagrambox.h"
 #include "platform/format.h"
 #include "platform/gui/command.h"
 #include "platform/gui/images.h"
@@ -521,13 +523,12 @@ void TIGBTEditForm::BuildFamilyTabs() {
     PageControl->addTab(tabs[i], QString());
     BindTab(PageControl, i, titles[i]);
     TCurveFamilyTab* tab = tabs[i];
-    tab->View->Frame = [tab] {
-      const CurveFamilySpec& s = tab->Spec();
-      return CurveViewFrame{qzt(s.xAxis), qzt(s.yAxis), *s.zAxis ? qzt(s.zAxis) : QString()};
+    tab->View->OnPaint = [this, tab] {
+      if (tab == CurrentFamilyTab()) PaintTab(tab);
     };
-    tab->View->Changed = [this] { PaintGraph(); };
     connect(tab, &TCurveFamilyTab::CoefficientClicked, this, Command([this] { CopyCoeffToGUI(); }));
   }
+  Kit.SetPaintRoutine([this] { PaintNow(); });
   PageControl->addTab(BuildFormulasTab(), QString());
   BindTab(PageControl, 5, "Verwendete Formeln");
 
@@ -601,7 +602,22 @@ void TIGBTEditForm::SortCurves() {
 }
 
 void TIGBTEditForm::PaintGraph() {
-  if (TCurveFamilyTab* tab = CurrentFamilyTab()) tab->View->update();
+  if (paintPending_) return;
+  paintPending_ = true;
+  QTimer::singleShot(0, this, [this] { PaintNow(); });
+}
+
+void TIGBTEditForm::PaintNow() {
+  paintPending_ = false;
+  if (TCurveFamilyTab* tab = CurrentFamilyTab()) PaintTab(tab);
+}
+
+void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
+  if (!Device || !tab->View->isVisible()) return;
+  Frame3DSpec f = tab->ViewFrame(EndvalueXAxisEdit->value() / 100.0);
+  f.zoom = ViewState.PaintScale / 100.0;
+  Kit.Prepare3DDiagram(tab->View->size(), Host().AntiAliasMode(), f, ViewState);
+  Kit.FinishDiagram(tab->View);
 }
 
 void TIGBTEditForm::LoadDeviceFile(const std::string& path) {
@@ -760,12 +776,12 @@ void TIGBTEditForm::hideEvent(QHideEvent* e) {
 
 void TIGBTEditForm::wheelEvent(QWheelEvent* e) {
   const int steps = e->angleDelta().y() / 120;
-  if (CurveViewWheel(ViewState, steps)) PaintGraph();
+  if (NavMouseWheel(ViewState, steps)) PaintGraph();
   e->accept();
 }
 
 void TIGBTEditForm::TimerTick() {
   if (!AutoRotateCheckbox->isChecked()) return;
-  CurveViewAutoRotate(ViewState);
+  NavAutoRotate(ViewState);
   PaintGraph();
 }

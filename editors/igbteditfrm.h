@@ -9,8 +9,8 @@
 
 #include "editors/curvefamilytab.h"
 #include "editors/curvefitcache.h"
-#include "editors/curveview.h"
 #include "engine/model.h"
+#include "platform/gui/diagram/diagram.h"
 #include "platform/gui/retranslatable.h"
 
 class QCheckBox;
@@ -43,8 +43,11 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   // Refits every curve of the device, then RefreshGUI and UpdateControlStates.
   void RecalcAndRefresh() override;
   void SortCurves() override;
-  // Redraws the view of the current curve tab.
+  // Redraws the view of the current curve tab once the running command has
+  // ended (several requests of one command give one drawing).
   void PaintGraph() override;
+  // Redraws it at once.
+  void PaintNow();
   bool Updating() const override { return GUIUpdate; }
 
   // Reads a device file into the device (all or nothing) and refreshes.
@@ -107,7 +110,8 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   QCheckBox* UseMicroJoule;
   QTimer* Timer1;
 
-  TCurveViewState ViewState;
+  DiagramViewState ViewState;
+  DiagramKit Kit;
   CurveFitCache Fits;
   bool GUIUpdate = false;
 
@@ -124,9 +128,12 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   QWidget* BuildOptions();
   void BuildFamilyTabs();
   TCurveFamilyTab* CurrentFamilyTab() const;
+  // Draws the view of `tab` (an empty frame over the family's ranges).
+  void PaintTab(TCurveFamilyTab* tab);
   void RefreshZth();
   void ZthCellChanged(QTableWidgetItem* item);
   void TimerTick();
+  bool paintPending_ = false;
   template <class F>
   void OnDevice(F&& body);
 };

@@ -26,6 +26,7 @@
 #include "engine/defaults.h"
 #include "engine/devices.h"
 #include "platform/format.h"
+#include "platform/gui/diagram/recorder.h"
 #include "platform/gui/prompts.h"
 #include "platform/language.h"
 #include "platform/translation.h"
@@ -252,10 +253,10 @@ class IGBTEditorTest : public QObject {
     for (int i = 0; i < 10; ++i) wheel(-1);
     QCOMPARE(e.ViewState.PaintScale, 70);
     for (int i = 0; i < 100; ++i) wheel(-1);
-    QCOMPARE(e.ViewState.PaintScale, kMinCurveViewScale);
+    QCOMPARE(e.ViewState.PaintScale, kMinPaintScale);
     e.ViewState.MouseOverPaintbox = -1;
     wheel(1);
-    QCOMPARE(e.ViewState.PaintScale, kMinCurveViewScale);
+    QCOMPARE(e.ViewState.PaintScale, kMinPaintScale);
   }
 
   // Adding a set on every tab: the temperature (and on the Ic energy tabs
@@ -632,6 +633,37 @@ class IGBTEditorTest : public QObject {
     QCOMPARE(prompts.Of(Kind::Error).size(), size_t(1));
   }
 
+  // Each curve tab draws its frame with its captions, once per command.
+  void ViewFrames_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("Uce(Ic)") << 0 << QStringList({"Bauteilstrom [A]", "Temperatur [°C]", "Spannungsabfall [V]"});
+    QTest::newRow("Eon(Ic)") << 1 << QStringList({"Bauteilstrom [A]", "Sperrspannung [V]", "Eon [mJ]"});
+    QTest::newRow("Eon(Rg)") << 2 << QStringList({"Gate-Widerstand [Ω]", "Temperatur [°C]", "Eon [mJ]"});
+    QTest::newRow("Eoff(Ic)") << 3 << QStringList({"Bauteilstrom [A]", "Sperrspannung [V]", "Eoff [mJ]"});
+    QTest::newRow("Eoff(Rg)") << 4 << QStringList({"Gate-Widerstand [Ω]", "Temperatur [°C]", "Eoff [mJ]"});
+  }
+  void ViewFrames() {
+    QFETCH(int, tab);
+    QFETCH(QStringList, captions);
+    TIGBTEditForm& e = Open(SampleDevice());
+    DiagramRecorder rec;
+    e.Kit.SetRecorder(&rec);
+    e.PageControl->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
+    rec.Clear();
+    ScriptedPrompts prompts;
+    prompts.QueueText("99");
+    prompts.QueueText("500");
+    Tab(tab)->AddBtn->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(rec.starts, 1);
+    QCOMPARE(rec.Texts("caption-x"), QStringList({captions[0]}));
+    QCOMPARE(rec.Texts("caption-y"), QStringList({captions[1]}));
+    QCOMPARE(rec.Texts("caption-z"), QStringList({captions[2]}));
+    e.Kit.SetRecorder(nullptr);
+  }
+
   // The editor's refit gives the engine's coefficients, also for a curve
   // edited back and forth and for sets whose arrays disagree in length.
   void RefitMatchesEngine() {
@@ -668,11 +700,13 @@ class IGBTEditorTest : public QObject {
         e.Retranslate();
         for (int u = 0; u < 3; ++u) {
           e.UpperPages->setCurrentIndex(u);
+          QCoreApplication::processEvents();
           e.grab().save(QString("%1/igbt-%2-upper%3.png").arg(dir, lang).arg(u));
         }
         e.UpperPages->setCurrentIndex(0);
         for (int i = 0; i < 6; ++i) {
           e.PageControl->setCurrentIndex(i);
+          QCoreApplication::processEvents();
           e.grab().save(QString("%1/igbt-%2-tab%3.png").arg(dir, lang).arg(i));
         }
       }
