@@ -352,6 +352,96 @@ class IGBTEditorTest : public QObject {
     QCOMPARE(t->Grid->item(0, 0)->text(), QString());
   }
 
+  // On every tab: a temperature changed, a point typed and refitted on
+  // leaving the grid, the last set removed (rule A: the new last set; rule B:
+  // the first).
+  void EditRefitRemoveOnEveryTab_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("afterRemove");
+    QTest::newRow("Uce(Ic)") << 0 << "125°C";
+    QTest::newRow("Eon(Ic)") << 1 << "25°C";
+    QTest::newRow("Eon(Rg)") << 2 << "25°C";
+    QTest::newRow("Eoff(Ic)") << 3 << "25°C";
+    QTest::newRow("Eoff(Rg)") << 4 << "25°C";
+  }
+  void EditRefitRemoveOnEveryTab() {
+    QFETCH(int, tab);
+    QFETCH(QString, afterRemove);
+    TIGBTEditForm& e = Open(SampleDevice());
+    TCurveFamilyTab* t = Tab(tab);
+    e.PageControl->setCurrentIndex(tab);
+    const int last = t->Family().SetCount() - 1;
+    t->TemperatureBox->setCurrentIndex(last);
+    ScriptedPrompts prompts;
+    prompts.QueueText("175");
+    t->EditBtn->click();
+    QCOMPARE(t->Family().Temperature(last), 175);
+    QCOMPARE(t->TemperatureBox->currentText(), QString("175°C"));
+
+    const TCoefficients before = t->Family().Coefficients(last, t->SubIndex());
+    Type(t->Grid, 1, 1, "7,5");
+    QCOMPARE(t->Family().Coefficients(last, t->SubIndex()), before);  // no refit while typing
+    t->GridExit();
+    QVERIFY(!(t->Family().Coefficients(last, t->SubIndex()) == before));
+    TDevice refitted = device_;
+    CalcSwitchCoefficients(refitted);
+    QVERIFY(refitted == device_);
+    QCOMPARE(t->CoeffLabels[0]->text(), CoefficientText(t->Family().Coefficients(last, t->SubIndex()).Alpha));
+
+    t->RemoveBtn->click();
+    QCOMPARE(t->Family().SetCount(), last);
+    QCOMPARE(t->TemperatureBox->currentText(), afterRemove);
+  }
+
+  // Leaving the grid for another control of the window refits.
+  void FocusLeavingTheGridRefits() {
+    TIGBTEditForm& e = Open(SampleDevice());
+    e.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e));
+    TCurveFamilyTab* t = e.ConductionTab;
+    t->Grid->setFocus();
+    QTRY_VERIFY(t->Grid->hasFocus());
+    Type(t->Grid, 2, 1, "1,4");
+    const TCoefficients before = device_.ConductionLosses[0].Coefficients;
+    t->CountEdit->setFocus();
+    QTRY_VERIFY(!(device_.ConductionLosses[0].Coefficients == before));
+  }
+
+  void AutoRotation() {
+    TIGBTEditForm& e = Open(SampleDevice());
+    QVERIFY(e.Timer1->isActive());
+    const int azimuth = e.ViewState.PaintPosition;
+    QTest::qWait(120);
+    QCOMPARE(e.ViewState.PaintPosition, azimuth);
+    e.AutoRotateCheckbox->setChecked(true);
+    QTRY_VERIFY(e.ViewState.PaintPosition > azimuth);
+    e.hide();
+    QVERIFY(!e.Timer1->isActive());
+  }
+
+  // A set without a sub-set (from a file) leaves its grid and edits disabled.
+  void SetWithoutSubSet() {
+    TDevice d = SampleDevice();
+    d.SwitchingOnLosses[0].Voltages.clear();
+    d.SwitchingOnLosses[0].Currents.clear();
+    d.SwitchingOnLosses[0].Eon.clear();
+    d.SwitchingOnLosses[0].Coefficients.clear();
+    TIGBTEditForm& e = Open(d);
+    TCurveFamilyTab* t = e.SwitchOnTab;
+    t->TemperatureBox->setCurrentIndex(0);
+    QVERIFY(t->AddSubBtn->isEnabled());
+    QVERIFY(t->RemoveBtn->isEnabled());
+    QVERIFY(!t->Grid->isEnabled());
+    QVERIFY(!t->SubBox->isEnabled());
+    QVERIFY(!t->FieldEdits[0]->isEnabled());
+    QCOMPARE(t->Grid->rowCount(), 1);
+    ScriptedPrompts prompts;
+    prompts.QueueText("600");
+    t->AddSubBtn->click();
+    QCOMPARE(Items(t->SubBox), QStringList({"600V"}));
+    QVERIFY(t->Grid->isEnabled());
+  }
+
   // Sub-sets of the energy tabs over current: add (sorted, selected),
   // refusals, edit, remove (never the last one).
   void SubSets_data() {
