@@ -110,41 +110,38 @@ void TCurveFamilyTab::Build() {
   // Column 0: lists, buttons and the grid.
   auto* col0 = new QVBoxLayout;
   grid->addLayout(col0, 0, 0);
-  auto* setRow = new QHBoxLayout;
-  TemperatureBox = new QComboBox(left);
-  TemperatureBox->setObjectName(name("TemperatureBox"));
-  BindTip(TemperatureBox, "Temperatur");
-  AddBtn = PictureButton("cmd_add", spec_.addHint, name("AddBtn"), left);
-  RemoveBtn = PictureButton("cmd_delete", zt_noop("Aktuellen Datensatz löschen"), name("RemoveBtn"), left);
-  EditBtn = PictureButton("cmd_edit", zt_noop("Aktuelle Temperatur ändern"), name("EditBtn"), left);
-  setRow->addWidget(TemperatureBox, 1);
-  setRow->addWidget(AddBtn);
-  setRow->addWidget(RemoveBtn);
-  setRow->addWidget(EditBtn);
-  col0->addLayout(setRow);
-  connect(AddBtn, &QPushButton::clicked, this, Command([this] { AddSetClick(); }));
-  connect(RemoveBtn, &QPushButton::clicked, this, Command([this] { RemoveSetClick(); }));
-  connect(EditBtn, &QPushButton::clicked, this, Command([this] { EditSetClick(); }));
-  connect(TemperatureBox, &QComboBox::currentIndexChanged, this, [this](int i) { RunCommand([=, this] { SetChosen(i); }); });
-
-  if (spec_.hasSubSets) {
-    auto* subRow = new QHBoxLayout;
-    SubBox = new QComboBox(left);
-    SubBox->setObjectName(spec_.subUnit[0] == 'V' ? name("VoltageBox") : name("CurrentBox"));
-    BindTip(SubBox, spec_.subBoxHint);
-    AddSubBtn = PictureButton("cmd_add", spec_.addHint, SubBox->objectName() + "AddBtn", left);
-    RemoveSubBtn = PictureButton("cmd_delete", zt_noop("Aktuellen Datensatz löschen"), SubBox->objectName() + "RemoveBtn", left);
-    EditSubBtn = PictureButton("cmd_edit", spec_.subEditHint, SubBox->objectName() + "EditBtn", left);
-    subRow->addWidget(SubBox, 1);
-    subRow->addWidget(AddSubBtn);
-    subRow->addWidget(RemoveSubBtn);
-    subRow->addWidget(EditSubBtn);
-    col0->addLayout(subRow);
-    connect(AddSubBtn, &QPushButton::clicked, this, Command([this] { AddSubClick(); }));
-    connect(RemoveSubBtn, &QPushButton::clicked, this, Command([this] { RemoveSubClick(); }));
-    connect(EditSubBtn, &QPushButton::clicked, this, Command([this] { EditSubClick(); }));
-    connect(SubBox, &QComboBox::currentIndexChanged, this, [this](int i) { RunCommand([=, this] { SubChosen(i); }); });
-  }
+  // A list with its add, remove and edit buttons in one row.
+  using Click = void (TCurveFamilyTab::*)();
+  auto listRow = [&](QComboBox*& box, QPushButton*& add, QPushButton*& remove, QPushButton*& edit,
+                     const QString& boxName, const char* boxHint, const char* editHint, Click onAdd,
+                     Click onRemove, Click onEdit, void (TCurveFamilyTab::*chosen)(int)) {
+    auto* row = new QHBoxLayout;
+    box = new QComboBox(left);
+    box->setObjectName(boxName);
+    BindTip(box, boxHint);
+    const QString stem = boxName.endsWith(QLatin1String("TemperatureBox")) ? p : boxName;
+    add = PictureButton("cmd_add", spec_.addHint, stem + "AddBtn", left);
+    remove = PictureButton("cmd_delete", zt_noop("Aktuellen Datensatz löschen"), stem + "RemoveBtn", left);
+    edit = PictureButton("cmd_edit", editHint, stem + "EditBtn", left);
+    row->addWidget(box, 1);
+    row->addWidget(add);
+    row->addWidget(remove);
+    row->addWidget(edit);
+    col0->addLayout(row);
+    connect(add, &QPushButton::clicked, this, Command([this, onAdd] { (this->*onAdd)(); }));
+    connect(remove, &QPushButton::clicked, this, Command([this, onRemove] { (this->*onRemove)(); }));
+    connect(edit, &QPushButton::clicked, this, Command([this, onEdit] { (this->*onEdit)(); }));
+    connect(box, &QComboBox::currentIndexChanged, this,
+            [this, chosen](int i) { RunCommand([=, this] { (this->*chosen)(i); }); });
+  };
+  listRow(TemperatureBox, AddBtn, RemoveBtn, EditBtn, name("TemperatureBox"), zt_noop("Temperatur"),
+          zt_noop("Aktuelle Temperatur ändern"), &TCurveFamilyTab::AddSetClick, &TCurveFamilyTab::RemoveSetClick,
+          &TCurveFamilyTab::EditSetClick, &TCurveFamilyTab::SetChosen);
+  if (spec_.hasSubSets)
+    listRow(SubBox, AddSubBtn, RemoveSubBtn, EditSubBtn,
+            spec_.subUnit[0] == 'V' ? name("VoltageBox") : name("CurrentBox"), spec_.subBoxHint, spec_.subEditHint,
+            &TCurveFamilyTab::AddSubClick, &TCurveFamilyTab::RemoveSubClick, &TCurveFamilyTab::EditSubClick,
+            &TCurveFamilyTab::SubChosen);
 
   ImportBtn = new QPushButton(left);
   ImportBtn->setObjectName(name("ImportBtn"));
