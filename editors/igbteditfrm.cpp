@@ -615,7 +615,7 @@ void TIGBTEditForm::PaintNow() {
 void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
   if (!Device || !tab->View->isVisible()) return;
   Frame3DSpec f = tab->ViewFrame(EndvalueXAxisEdit->value() / 100.0);
-  f.zoom = ViewState.PaintScale / 100.0;
+  f.zoom = 0.8 * ViewState.PaintScale / 100.0;  // room for the axis captions of the narrow view
   Kit.Prepare3DDiagram(tab->View->size(), Host().AntiAliasMode(), f, ViewState);
   Kit.FinishDiagram(tab->View);
 }

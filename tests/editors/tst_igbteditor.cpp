@@ -800,6 +800,11 @@ class IGBTEditorTest : public QObject {
           e.grab().save(QString("%1/igbt-%2-tab%3.png").arg(dir, lang).arg(i));
         }
       }
+      e.OKBtn->click();
+      Open(NewDevice(DeviceIGBT));
+      e.PageControl->setCurrentIndex(1);
+      QCoreApplication::processEvents();
+      e.grab().save(QString("%1/igbt-de-empty.png").arg(dir));
     }
   }
 };
