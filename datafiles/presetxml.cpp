@@ -4,6 +4,7 @@
 #include "datafiles/xmlvalues.h"
 #include "engine/host.h"
 #include "platform/format.h"
+#include "platform/xml/xml_text.h"
 #include "platform/translation.h"
 
 namespace {
@@ -51,7 +52,7 @@ void ReadDCAC(TDCAC& a, const XmlElement& e) {
     else if (n == "lac") {
       if (IsOldNumericInductance(c.Text())) {
         a.Lac = kDefaultLac;
-        Host().ShowMessage(
+        ShowReaderMessage(
             zt("Altes Datenformat für AC-Induktivität erkannt und durch Formel ersetzt. Bitte diese "
                "sofort überprüfen und ggfs. korrigieren."));
       } else {
@@ -83,6 +84,12 @@ void ReadDeviceSetups(std::vector<TDeviceSetup>& setups, const XmlElement& e) {
     s.UsedChipsInSerial = static_cast<uint16_t>(StrictIntegerTextIn(serial, *serialAt, 0, UINT16_MAX));
     auto [parallel, parallelAt] = field("UsedChipsInParallel", "1");
     s.UsedChipsInParallel = StrictFloatText(parallel, *parallelAt);
+    // As the device panel takes it: 0 and above.
+    if (!(s.UsedChipsInParallel >= 0)) {
+      ReportDataFile(zt("<Unbekannt>"), Subst(zt("Die Anzahl paralleler Chips %1 ist negativ; es gilt 0 (%2)."),
+                                              {XmlShorten(parallel), parallelAt->Location()}));
+      s.UsedChipsInParallel = 0;
+    }
     auto [tj, tjAt] = field("JunctionTemperature", "140");
     s.JunctionTemperature = static_cast<int32_t>(StrictIntegerTextIn(tj, *tjAt, INT32_MIN, INT32_MAX));
   }
@@ -111,6 +118,8 @@ void ReadGeneral(TGeneral& g, std::vector<TDeviceSetup>& setups, const XmlElemen
 }
 
 void ReadPresetFile(const std::string& path, bool all, std::vector<TCircuitData>& out) {
+  ReaderJournal journal;
+  std::vector<TCircuitData> read;
   XmlDocument doc;
   doc.LoadFromFile(path);
   for (size_t i = 0; i < doc.Root().ChildCount(); ++i) {
@@ -124,10 +133,12 @@ void ReadPresetFile(const std::string& path, bool all, std::vector<TCircuitData>
     }
     const size_t n = all ? c.ChildCount() : 1;
     for (size_t k = 0; k < n; ++k) {
-      out.emplace_back();
-      ReadCircuitDataXML(out.back(), c.Child(k), true);
+      read.emplace_back();
+      ReadCircuitDataXML(read.back(), c.Child(k), true);
     }
   }
+  for (auto& p : read) out.push_back(std::move(p));
+  journal.Commit();
 }
 
 }  // namespace

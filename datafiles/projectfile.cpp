@@ -130,6 +130,7 @@ TProjectContent ReadProjectXML(const XmlDocument& doc, const TProjectGUI& gui) {
         }
         TDevice& d = c.Devices.emplace_back();
         ReadDeviceXML(d, e, true, false);
+        ValidateDeviceValues(d);
         ValidateDeviceCurves(d);
         RefitAndSortDevice(d, d.DeviceType);
       }
@@ -173,6 +174,7 @@ void SaveProjectFile(const std::string& fileName, char sep) {
 }
 
 void OpenProjectFile(const std::string& fileName) {
+  ReaderJournal journal;
   TProjectContent c;
   {
     ProgressWindow progress;
@@ -189,6 +191,7 @@ void OpenProjectFile(const std::string& fileName) {
   if (c.HasMainForm || c.HasBenchmarkForm) ProjectGUI() = c.GUI;
   if (c.HasMainForm) ApplyProjectGUIToCalcSettings(ProjectGUI(), engine.CalcSettings);
   host.SetCurrentProjectFile(fileName);
+  journal.Commit();
   // Derived values; a formula that fails here fails again, with its message,
   // when the preset is calculated, so the project still opens.
   for (auto& p : engine.CircuitData) {

@@ -1,5 +1,6 @@
 #include "datafiles/xmlvalues.h"
 
+#include "engine/host.h"
 #include "engine/state.h"
 #include "platform/format.h"
 #include "platform/translation.h"
@@ -100,7 +101,39 @@ double LenientFloat(const XmlElement& parent, std::string_view name, double def)
   return def;
 }
 
+namespace {
+
+thread_local ReaderJournal* activeJournal = nullptr;
+
+void AddDataFileReport(const std::string& device, const std::string& message) {
+  AddReport(0, device, zt("Datei lesen"), "n/a", "n/a", "n/a", "n/a", message, ReportWarning);
+}
+
+}  // namespace
+
 void ReportDataFile(const std::string& device, const std::string& message) {
   if (!ReportingEnabled()) return;
-  AddReport(0, device, zt("Datei lesen"), "n/a", "n/a", "n/a", "n/a", message, ReportWarning);
+  if (activeJournal) activeJournal->entries_.push_back({false, device, message});
+  else AddDataFileReport(device, message);
+}
+
+void ShowReaderMessage(const std::string& message) {
+  if (activeJournal) activeJournal->entries_.push_back({true, {}, message});
+  else Host().ShowMessage(message);
+}
+
+ReaderJournal::ReaderJournal() : outer_(activeJournal) { activeJournal = this; }
+
+ReaderJournal::~ReaderJournal() { activeJournal = outer_; }
+
+void ReaderJournal::Commit() {
+  activeJournal = outer_;
+  std::vector<Entry> entries = std::move(entries_);
+  entries_.clear();
+  for (Entry& e : entries) {
+    if (outer_) outer_->entries_.push_back(std::move(e));
+    else if (e.message) Host().ShowMessage(e.text);
+    else AddDataFileReport(e.device, e.text);
+  }
+  activeJournal = this;
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/calcerror.h"
 #include "platform/guid.h"
@@ -90,8 +91,33 @@ long long LenientIntegerOf(const XmlElement& e, long long keep,
                            long long lo = std::numeric_limits<long long>::min(),
                            long long hi = std::numeric_limits<long long>::max());
 
-// Adds a warning of the data files to the report list (while reporting is on).
+// Adds a warning of the data files to the report list (while reporting is on);
+// while a ReaderJournal is open, to the journal.
 void ReportDataFile(const std::string& device, const std::string& message);
+// Shows a message of a reader (Host().ShowMessage), or keeps it in the open journal.
+void ShowReaderMessage(const std::string& message);
+
+// Keeps what reading a file reports and shows, and hands it on only when the
+// read is committed: a file that fails leaves no reports and shows no message.
+// Journals nest: an inner one hands its entries to the outer one.
+class ReaderJournal {
+ public:
+  ReaderJournal();
+  ~ReaderJournal();
+  ReaderJournal(const ReaderJournal&) = delete;
+  ReaderJournal& operator=(const ReaderJournal&) = delete;
+  void Commit();
+
+ private:
+  friend void ReportDataFile(const std::string&, const std::string&);
+  friend void ShowReaderMessage(const std::string&);
+  struct Entry {
+    bool message;
+    std::string device, text;
+  };
+  std::vector<Entry> entries_;
+  ReaderJournal* outer_;
+};
 
 // Replaces "%1".."%9" in a translated template.
 std::string Subst(std::string_view tmpl, std::initializer_list<std::string_view> args);

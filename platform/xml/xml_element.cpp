@@ -1,5 +1,8 @@
 #include <cstddef>
+#include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <unordered_set>
 
 #include "platform/format.h"
 #include "platform/translation.h"
@@ -24,50 +27,116 @@ std::string XmlElement::Location() const {
 
 struct XmlElement::Pool {
   std::deque<XmlElement> nodes;
-  XmlElement& New(std::string name, XmlElement* parent) {
-    return nodes.emplace_back(PoolKey{}, std::move(name), this, parent);
+  // Each distinct name once; elements point at their entry.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_set<std::string, NameHash, std::equal_to<>> names;
+  const std::string* Intern(std::string_view name) {
+    auto it = names.find(name);
+    if (it == names.end()) it = names.emplace(name).first;
+    return &*it;
+  }
+  XmlElement& New(std::string_view name, XmlElement* parent) {
+    return nodes.emplace_back(PoolKey{}, Intern(name), parent);
   }
 };
 
-XmlElement::XmlElement(std::string name)
-    : name_(std::move(name)), ownedPool_(std::make_unique<Pool>()) {
-  pool_ = ownedPool_.get();
+struct XmlElement::Extra {
+  std::vector<std::pair<std::string, std::string>> attrs;
+  // Child positions ordered by name (any case), then position; built at the
+  // first lookup of an element with many children, dropped when one is added.
+  std::vector<uint32_t> index;
+  std::unique_ptr<Pool> ownedPool;  // set on a tree's root only
+};
+
+namespace {
+
+const std::vector<std::pair<std::string, std::string>> kNoAttributes;
+
+// Children below this count are looked up by a plain scan.
+constexpr size_t kIndexFrom = 16;
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char x = XmlLowerAscii(a[i]), y = XmlLowerAscii(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-XmlElement::XmlElement(PoolKey, std::string name, Pool* pool, XmlElement* parent)
-    : name_(std::move(name)), parent_(parent), pool_(pool) {}
+}  // namespace
+
+XmlElement::XmlElement(std::string name) : extra_(std::make_unique<Extra>()) {
+  extra_->ownedPool = std::make_unique<Pool>();
+  name_ = extra_->ownedPool->Intern(name);
+}
+
+XmlElement::XmlElement(PoolKey, const std::string* name, XmlElement* parent)
+    : name_(name), parent_(parent) {}
 
 XmlElement::~XmlElement() = default;
 
+XmlElement::Pool& XmlElement::TreePool() {
+  XmlElement* root = this;
+  while (root->parent_) root = root->parent_;
+  return *root->extra_->ownedPool;
+}
+
+XmlElement& XmlElement::NewNode(Pool& pool, std::string_view name, XmlElement* parent) {
+  return pool.New(name, parent);
+}
+
+XmlElement::Extra& XmlElement::MakeExtra() const {
+  if (!extra_) extra_ = std::make_unique<Extra>();
+  return *extra_;
+}
+
+void XmlElement::TakeAttributes(std::vector<std::pair<std::string, std::string>>&& attrs) {
+  MakeExtra().attrs = std::move(attrs);
+}
+
+void XmlElement::DropIndex() {
+  if (extra_ && !extra_->index.empty()) {
+    extra_->index.clear();
+    extra_->index.shrink_to_fit();
+  }
+}
+
+void XmlElement::SetName(std::string name) { name_ = TreePool().Intern(name); }
+
 void XmlElement::TakeTree(XmlElement& other) {
-  name_ = std::move(other.name_);
+  // The name stays in the pool that moves along.
+  name_ = other.name_;
   text_ = std::move(other.text_);
-  attrs_ = std::move(other.attrs_);
   children_ = std::move(other.children_);
   line_ = other.line_;
-  ownedPool_ = std::move(other.ownedPool_);
-  pool_ = ownedPool_.get();
+  extra_ = std::move(other.extra_);
   for (XmlElement* c : children_) c->parent_ = this;
-  other.ownedPool_ = std::make_unique<Pool>();
-  other.pool_ = other.ownedPool_.get();
+  other.extra_ = std::make_unique<Extra>();
+  other.extra_->ownedPool = std::make_unique<Pool>();
+  other.name_ = other.extra_->ownedPool->Intern({});
   other.children_.clear();
 }
 
-bool XmlElement::NameIs(std::string_view name) const { return EqualNoCase(name_, name); }
+bool XmlElement::NameIs(std::string_view name) const { return EqualNoCase(*name_, name); }
 
 std::string XmlElement::Path() const {
   std::vector<const XmlElement*> chain;
   for (const XmlElement* e = this; e; e = e->parent_) chain.push_back(e);
   std::string p;
   for (size_t i = chain.size(); i-- > 0;) {
-    p += chain[i]->name_;
+    p += *chain[i]->name_;
     if (i) p.push_back('/');
   }
   return p;
 }
 
 XmlElement& XmlElement::Add(std::string name) {
-  XmlElement& e = pool_->New(std::move(name), this);
+  XmlElement& e = TreePool().New(name, this);
+  DropIndex();
   children_.push_back(&e);
   return e;
 }
@@ -83,9 +152,27 @@ XmlElement& XmlElement::Add(std::string name, int64_t value) {
 }
 
 const XmlElement* XmlElement::Find(std::string_view name) const {
-  for (size_t i = children_.size(); i-- > 0;)
-    if (children_[i]->NameIs(name)) return children_[i];
-  return nullptr;
+  const size_t n = children_.size();
+  if (n < kIndexFrom || n > UINT32_MAX) {
+    for (size_t i = n; i-- > 0;)
+      if (children_[i]->NameIs(name)) return children_[i];
+    return nullptr;
+  }
+  std::vector<uint32_t>& index = MakeExtra().index;
+  if (index.size() != n) {
+    index.resize(n);
+    for (size_t i = 0; i < n; ++i) index[i] = static_cast<uint32_t>(i);
+    std::stable_sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) {
+      return CompareNoCase(children_[a]->Name(), children_[b]->Name()) < 0;
+    });
+  }
+  // The last of the equal names is the last child of that name.
+  auto it = std::upper_bound(index.begin(), index.end(), name, [&](std::string_view q, uint32_t k) {
+    return CompareNoCase(q, children_[k]->Name()) < 0;
+  });
+  if (it == index.begin()) return nullptr;
+  const XmlElement* e = children_[*--it];
+  return e->NameIs(name) ? e : nullptr;
 }
 
 XmlElement* XmlElement::Find(std::string_view name) {
@@ -127,29 +214,38 @@ double XmlElement::FloatValue(std::string_view separators) const {
       XmlSubst(zt("„%1“ ist keine gültige Gleitkommazahl (%2)."), {XmlShorten(text_), Location()}));
 }
 
+const std::vector<std::pair<std::string, std::string>>& XmlElement::Attributes() const {
+  return extra_ ? extra_->attrs : kNoAttributes;
+}
+
 const std::string* XmlElement::Attribute(std::string_view name) const {
-  for (const auto& a : attrs_)
-    if (EqualNoCase(a.first, name)) return &a.second;
+  if (!extra_) return nullptr;
+  for (const auto& a : extra_->attrs)
+    if (a.first == name) return &a.second;
   return nullptr;
 }
 
 void XmlElement::SetAttribute(std::string name, std::string value) {
-  for (auto& a : attrs_)
-    if (EqualNoCase(a.first, name)) {
+  auto& attrs = MakeExtra().attrs;
+  for (auto& a : attrs)
+    if (a.first == name) {
       a.second = std::move(value);
       return;
     }
-  attrs_.emplace_back(std::move(name), std::move(value));
+  attrs.emplace_back(std::move(name), std::move(value));
 }
 
 void XmlElement::Clear() {
   text_.clear();
-  attrs_.clear();
   children_.clear();
-  // A root's pool holds only its own descendants: free them.
-  if (ownedPool_) {
-    ownedPool_ = std::make_unique<Pool>();
-    pool_ = ownedPool_.get();
+  if (!extra_) return;
+  extra_->attrs.clear();
+  extra_->index.clear();
+  // A root's pool holds only its own descendants: free them, keeping the name.
+  if (extra_->ownedPool) {
+    const std::string name = *name_;
+    extra_->ownedPool = std::make_unique<Pool>();
+    name_ = extra_->ownedPool->Intern(name);
   }
 }
 

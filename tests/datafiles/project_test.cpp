@@ -242,7 +242,7 @@ TEST(ProjectFile, OlderProjectTakesDefaultsForMissingElements) {
   EXPECT_EQ(f.IntegrationBorderR, std::numbers::pi);
 
   const TDevice& d1 = DeviceById("8E7D6C5B-4A39-4281-9F0E-1D2C3B4A5968");
-  EXPECT_EQ(d1.NumberOfParallelChipsPerModule, 1);  // "0" reads as one chip
+  EXPECT_EQ(d1.NumberOfParallelChipsPerModule, 0);  // a stored "0" is kept
   EXPECT_EQ(d1.Zth_r, (std::vector<double>{0.2, 0}));
   EXPECT_EQ(d1.Zth_tau, (std::vector<double>{0.01, 0}));
   EXPECT_EQ(d1.GateRecResistor, 5.0);
