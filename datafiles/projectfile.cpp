@@ -17,9 +17,15 @@ namespace {
 
 const char kCrLf[] = "\r\n";
 
+// A grid column as lines. The reader restores the rows from the row count and
+// reads an empty line as a blank, so empty cells at the end are left out and
+// an empty cell before a filled one is written as that blank: save, open and
+// save again give the same bytes.
 std::string JoinCells(const std::vector<std::string>& column) {
+  size_t n = column.size();
+  while (n > 0 && column[n - 1].empty()) --n;
   std::string s;
-  for (const auto& cell : column) s += cell + kCrLf;
+  for (size_t k = 0; k < n; ++k) s += (column[k].empty() ? std::string(" ") : column[k]) + kCrLf;
   return s;
 }
 

@@ -105,35 +105,35 @@ namespace {
 
 thread_local ReaderJournal* activeJournal = nullptr;
 
-void AddDataFileReport(const std::string& device, const std::string& message) {
-  AddReport(0, device, zt("Datei lesen"), "n/a", "n/a", "n/a", "n/a", message, ReportWarning);
-}
-
 }  // namespace
 
 void ReportDataFile(const std::string& device, const std::string& message) {
   if (!ReportingEnabled()) return;
-  if (activeJournal) activeJournal->entries_.push_back({false, device, message});
-  else AddDataFileReport(device, message);
+  AddReport(0, device, zt("Datei lesen"), "n/a", "n/a", "n/a", "n/a", message, ReportWarning);
 }
 
 void ShowReaderMessage(const std::string& message) {
-  if (activeJournal) activeJournal->entries_.push_back({true, {}, message});
+  if (activeJournal) activeJournal->messages_.push_back(message);
   else Host().ShowMessage(message);
 }
 
-ReaderJournal::ReaderJournal() : outer_(activeJournal) { activeJournal = this; }
+ReaderJournal::ReaderJournal() : reports_(Engine().Reports.size()), outer_(activeJournal) {
+  activeJournal = this;
+}
 
-ReaderJournal::~ReaderJournal() { activeJournal = outer_; }
+ReaderJournal::~ReaderJournal() {
+  activeJournal = outer_;
+  if (committed_) return;
+  auto& reports = Engine().Reports;  // the report list only grows
+  if (reports.size() > reports_) reports.resize(reports_);
+}
 
 void ReaderJournal::Commit() {
+  committed_ = true;
   activeJournal = outer_;
-  std::vector<Entry> entries = std::move(entries_);
-  entries_.clear();
-  for (Entry& e : entries) {
-    if (outer_) outer_->entries_.push_back(std::move(e));
-    else if (e.message) Host().ShowMessage(e.text);
-    else AddDataFileReport(e.device, e.text);
+  for (std::string& m : messages_) {
+    if (outer_) outer_->messages_.push_back(std::move(m));
+    else Host().ShowMessage(m);
   }
-  activeJournal = this;
+  messages_.clear();
 }

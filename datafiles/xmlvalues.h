@@ -91,15 +91,14 @@ long long LenientIntegerOf(const XmlElement& e, long long keep,
                            long long lo = std::numeric_limits<long long>::min(),
                            long long hi = std::numeric_limits<long long>::max());
 
-// Adds a warning of the data files to the report list (while reporting is on);
-// while a ReaderJournal is open, to the journal.
+// Adds a warning of the data files to the report list (while reporting is on).
 void ReportDataFile(const std::string& device, const std::string& message);
 // Shows a message of a reader (Host().ShowMessage), or keeps it in the open journal.
 void ShowReaderMessage(const std::string& message);
 
-// Keeps what reading a file reports and shows, and hands it on only when the
-// read is committed: a file that fails leaves no reports and shows no message.
-// Journals nest: an inner one hands its entries to the outer one.
+// A read that is all or nothing for what it reports and shows: reports added
+// while it is open (by the readers and by the curve fits) are taken back and
+// its messages are not shown unless it is committed. Journals nest.
 class ReaderJournal {
  public:
   ReaderJournal();
@@ -109,13 +108,10 @@ class ReaderJournal {
   void Commit();
 
  private:
-  friend void ReportDataFile(const std::string&, const std::string&);
   friend void ShowReaderMessage(const std::string&);
-  struct Entry {
-    bool message;
-    std::string device, text;
-  };
-  std::vector<Entry> entries_;
+  std::vector<std::string> messages_;
+  size_t reports_;
+  bool committed_ = false;
   ReaderJournal* outer_;
 };
 

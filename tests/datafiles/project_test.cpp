@@ -175,6 +175,29 @@ TEST(ProjectFile, GoldenProjectWritesBackTheSameBytes) {
   EXPECT_EQ(SaveBytes(dir, ','), first);
 }
 
+TEST(ProjectFile, BenchmarkGridWithEmptyCellsRoundTrips) {
+  // More rows than filled cells, an empty cell between filled ones and a blank.
+  HostScope scope;
+  const std::string dir = ScratchDir("grid-round-trip");
+  const std::vector<std::vector<std::string>> columns = {
+      {"Uin [V]", "300", "", "", ""},
+      {"Uin [V]", "", "450", "", " "},
+      {"", "", ""},
+      {"Uin [V]"},
+  };
+  for (const auto& column : columns) {
+    ProjectGUI().UinColumn = column;
+    ProjectGUI().CosphiColumn = column;
+    const std::string first = SaveBytes(dir, ',');
+    OpenProjectFile(dir + "/out.zpj");
+    EXPECT_EQ(ProjectGUI().UinColumn.size(), column.size());
+    const std::string second = SaveBytes(dir, ',');
+    EXPECT_EQ(second, first) << column.size();
+    OpenProjectFile(dir + "/out.zpj");
+    EXPECT_EQ(SaveBytes(dir, ','), first) << column.size();
+  }
+}
+
 TEST(ProjectFile, MovesBetweenDecimalSeparators) {
   HostScope scope;
   const std::string dir = ScratchDir("separators");
