@@ -212,9 +212,11 @@ void ReadDeviceXML(TDevice& d, const XmlElement& e, bool takeIdFromName, bool de
   }
   d.Zth_r.assign(size_t(terms), 0.0);
   d.Zth_tau.assign(size_t(terms), 0.0);
+  const auto r = NumberedChildren(e, "Zth_r", size_t(terms));
+  const auto tau = NumberedChildren(e, "Zth_tau", size_t(terms));
   for (size_t i = 0; i < size_t(terms); ++i) {
-    d.Zth_r[i] = LenientFloat(e, Numbered("Zth_r", i), 0);
-    d.Zth_tau[i] = LenientFloat(e, Numbered("Zth_tau", i), 0);
+    d.Zth_r[i] = LenientFloatOf(r[i], 0);
+    d.Zth_tau[i] = LenientFloatOf(tau[i], 0);
   }
 
   bool seenGateOn = false, seenGateOff = false, seenGateRec = false, seenDIfdt = false;

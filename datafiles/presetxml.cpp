@@ -67,22 +67,25 @@ void ReadDeviceSetups(std::vector<TDeviceSetup>& setups, const XmlElement& e) {
   const long long n = StrictIntegerTextIn(countEl ? countEl->Text() : "0", countEl ? *countEl : e, 0,
                                           static_cast<long long>(e.ChildCount()));
   setups.assign(size_t(n), TDeviceSetup{});
+  const auto ids = NumberedChildren(e, "ID", size_t(n));
+  const auto serials = NumberedChildren(e, "UsedChipsInSerial", size_t(n));
+  const auto parallels = NumberedChildren(e, "UsedChipsInParallel", size_t(n));
+  const auto temperatures = NumberedChildren(e, "JunctionTemperature", size_t(n));
   for (size_t k = 0; k < size_t(n); ++k) {
     TDeviceSetup& s = setups[k];
-    const XmlElement* id = e.Find(Numbered("ID", k));
+    const XmlElement* id = ids[k];
     if (!id)
       throw ConversionError(Subst(zt("Der Bauteileinstellung %1 fehlt das Element „%2“ (%3)."),
                                   {std::to_string(k), Numbered("ID", k), e.Location()}));
     s.DeviceID = GuidFromText(id->Text(), *id);
     // A missing value takes its default text, converted like a present one.
-    auto field = [&](const char* stem, const char* def) -> std::pair<std::string, const XmlElement*> {
-      const XmlElement* f = e.Find(Numbered(stem, k));
+    auto field = [&](const XmlElement* f, const char* def) -> std::pair<std::string, const XmlElement*> {
       if (f) return {f->Text(), f};
       return {def, &e};
     };
-    auto [serial, serialAt] = field("UsedChipsInSerial", "1");
+    auto [serial, serialAt] = field(serials[k], "1");
     s.UsedChipsInSerial = static_cast<uint16_t>(StrictIntegerTextIn(serial, *serialAt, 0, UINT16_MAX));
-    auto [parallel, parallelAt] = field("UsedChipsInParallel", "1");
+    auto [parallel, parallelAt] = field(parallels[k], "1");
     s.UsedChipsInParallel = StrictFloatText(parallel, *parallelAt);
     // As the device panel takes it: 0 and above.
     if (!(s.UsedChipsInParallel >= 0)) {
@@ -90,7 +93,7 @@ void ReadDeviceSetups(std::vector<TDeviceSetup>& setups, const XmlElement& e) {
                                               {XmlShorten(parallel), parallelAt->Location()}));
       s.UsedChipsInParallel = 0;
     }
-    auto [tj, tjAt] = field("JunctionTemperature", "140");
+    auto [tj, tjAt] = field(temperatures[k], "140");
     s.JunctionTemperature = static_cast<int32_t>(StrictIntegerTextIn(tj, *tjAt, INT32_MIN, INT32_MAX));
   }
 }

@@ -91,8 +91,35 @@ long long LenientInteger(const XmlElement& parent, std::string_view name, long l
   return LenientIntegerOf(*e, def, lo, hi);
 }
 
+std::vector<const XmlElement*> NumberedChildren(const XmlElement& parent, std::string_view stem, size_t count) {
+  std::vector<const XmlElement*> out(count, nullptr);
+  for (size_t i = 0; i < parent.ChildCount(); ++i) {
+    const XmlElement& c = parent.Child(i);
+    const std::string_view name = c.Name();
+    if (name.size() <= stem.size() || name.size() > stem.size() + 19) continue;
+    bool match = true;
+    for (size_t k = 0; k < stem.size() && match; ++k) match = XmlLowerAscii(name[k]) == XmlLowerAscii(stem[k]);
+    if (!match) continue;
+    const std::string_view digits = name.substr(stem.size());
+    if (digits.size() > 1 && digits[0] == '0') continue;  // Numbered writes no leading zero
+    uint64_t index = 0;
+    for (char d : digits) {
+      if (d < '0' || d > '9') {
+        match = false;
+        break;
+      }
+      index = index * 10 + uint64_t(d - '0');
+    }
+    if (match && index < count) out[size_t(index)] = &c;
+  }
+  return out;
+}
+
 double LenientFloat(const XmlElement& parent, std::string_view name, double def) {
-  const XmlElement* e = parent.Find(name);
+  return LenientFloatOf(parent.Find(name), def);
+}
+
+double LenientFloatOf(const XmlElement* e, double def) {
   if (!e) return def;
   if (auto v = ParseFloat(e->Text(), kReadSeparators)) return *v;
   ReportDataFile(zt("<Unbekannt>"),

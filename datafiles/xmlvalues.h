@@ -78,6 +78,12 @@ Guid GuidFromText(const std::string& text, const XmlElement& where);
 // Temperature of a curve set from its name; throws.
 int32_t TemperatureFromName(const XmlElement& e);
 
+// The children named `stem` followed by an index below `count` as Numbered
+// writes it ("Zth_r0", "ID12"; the stem in any case), by index, the last of
+// each name, nullptr where there is none: what Find of each name gives, in
+// one walk over the children.
+std::vector<const XmlElement*> NumberedChildren(const XmlElement& parent, std::string_view stem, size_t count);
+
 // Lenient lookups: a missing child gives the default; a child whose text is
 // no number gives the default as well and adds a report. A whole number
 // outside [lo, hi] still throws ConversionError.
@@ -85,6 +91,8 @@ long long LenientInteger(const XmlElement& parent, std::string_view name, long l
                          long long lo = std::numeric_limits<long long>::min(),
                          long long hi = std::numeric_limits<long long>::max());
 double LenientFloat(const XmlElement& parent, std::string_view name, double def);
+// The same for a child found already (nullptr: missing).
+double LenientFloatOf(const XmlElement* e, double def);
 // The same for a walked element: text that is no whole number gives `keep`
 // and a report.
 long long LenientIntegerOf(const XmlElement& e, long long keep,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/format.h"
@@ -43,11 +44,29 @@ struct XmlElement::Pool {
   }
 };
 
+namespace {
+
+// Hash and equality of names without regard to ASCII case.
+struct NoCaseHash {
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(XmlLowerAscii(c))) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+struct NoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
+}  // namespace
+
 struct XmlElement::Extra {
   std::vector<std::pair<std::string, std::string>> attrs;
-  // Child positions ordered by name (any case), then position; built at the
-  // first lookup of an element with many children, dropped when one is added.
-  std::vector<uint32_t> index;
+  // The last child of each name (any case), by position; built at the first
+  // lookup of an element with many children, dropped when one is added. The
+  // keys are the children's names, which the pool keeps.
+  std::unordered_map<std::string_view, uint32_t, NoCaseHash, NoCaseEqual> index;
+  bool indexed = false;
   std::unique_ptr<Pool> ownedPool;  // set on a tree's root only
 };
 
@@ -58,16 +77,9 @@ const std::vector<std::pair<std::string, std::string>> kNoAttributes;
 // Children below this count are looked up by a plain scan.
 constexpr size_t kIndexFrom = 16;
 
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const char x = XmlLowerAscii(a[i]), y = XmlLowerAscii(b[i]);
-    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
 }  // namespace
+
+bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
 
 XmlElement::XmlElement(std::string name) : extra_(std::make_unique<Extra>()) {
   extra_->ownedPool = std::make_unique<Pool>();
@@ -99,9 +111,9 @@ void XmlElement::TakeAttributes(std::vector<std::pair<std::string, std::string>>
 }
 
 void XmlElement::DropIndex() {
-  if (extra_ && !extra_->index.empty()) {
-    extra_->index.clear();
-    extra_->index.shrink_to_fit();
+  if (extra_ && extra_->indexed) {
+    extra_->index = {};
+    extra_->indexed = false;
   }
 }
 
@@ -158,21 +170,14 @@ const XmlElement* XmlElement::Find(std::string_view name) const {
       if (children_[i]->NameIs(name)) return children_[i];
     return nullptr;
   }
-  std::vector<uint32_t>& index = MakeExtra().index;
-  if (index.size() != n) {
-    index.resize(n);
-    for (size_t i = 0; i < n; ++i) index[i] = static_cast<uint32_t>(i);
-    std::stable_sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) {
-      return CompareNoCase(children_[a]->Name(), children_[b]->Name()) < 0;
-    });
+  Extra& x = MakeExtra();
+  if (!x.indexed) {
+    x.index.reserve(n);
+    for (size_t i = 0; i < n; ++i) x.index.insert_or_assign(std::string_view(children_[i]->Name()), uint32_t(i));
+    x.indexed = true;
   }
-  // The last of the equal names is the last child of that name.
-  auto it = std::upper_bound(index.begin(), index.end(), name, [&](std::string_view q, uint32_t k) {
-    return CompareNoCase(q, children_[k]->Name()) < 0;
-  });
-  if (it == index.begin()) return nullptr;
-  const XmlElement* e = children_[*--it];
-  return e->NameIs(name) ? e : nullptr;
+  const auto it = x.index.find(name);
+  return it == x.index.end() ? nullptr : children_[it->second];
 }
 
 XmlElement* XmlElement::Find(std::string_view name) {
@@ -240,7 +245,7 @@ void XmlElement::Clear() {
   children_.clear();
   if (!extra_) return;
   extra_->attrs.clear();
-  extra_->index.clear();
+  DropIndex();
   // A root's pool holds only its own descendants: free them, keeping the name.
   if (extra_->ownedPool) {
     const std::string name = *name_;
