@@ -1,6 +1,7 @@
 // Opening projects whose lists the file makes long: 100,000 thermal terms,
 // 100,000 device setups, and the memory of opening a 100 MB file.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -104,6 +105,7 @@ void PeakOfOpening(benchmark::State& state, const std::string& path, bool refuse
   double peak = 0;
   for (auto _ : state) {
     Engine().Reset();
+    malloc_trim(0);  // memory freed before does not hide the peak
     ResetPeak();
     const double before = StatusKb("VmRSS:");
     try {

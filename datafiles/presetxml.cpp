@@ -13,7 +13,7 @@ const char kPresetRoot[] = "ZephalonCircuitPresets";
 const char kDefaultLac[] = "Uin_max/(8*fsw_ac*(rac/100)*sqrt(2)*Iac_rms)";
 
 // Older files stored the AC inductance as a number in exponent form.
-bool IsOldNumericInductance(const std::string& text) {
+bool IsOldNumericInductance(std::string_view text) {
   if (text.find_first_of("Ee") == std::string::npos) return false;
   return ParseFloat(text, kReadSeparators).has_value();
 }
@@ -64,7 +64,7 @@ void ReadDCAC(TDCAC& a, const XmlElement& e) {
 
 void ReadDeviceSetups(std::vector<TDeviceSetup>& setups, const XmlElement& e) {
   const XmlElement* countEl = e.Find("Count");
-  const long long n = StrictIntegerTextIn(countEl ? countEl->Text() : "0", countEl ? *countEl : e, 0,
+  const long long n = StrictIntegerTextIn(countEl ? countEl->Text() : std::string_view("0"), countEl ? *countEl : e, 0,
                                           static_cast<long long>(e.ChildCount()));
   setups.assign(size_t(n), TDeviceSetup{});
   const auto ids = NumberedChildren(e, "ID", size_t(n));
@@ -80,7 +80,7 @@ void ReadDeviceSetups(std::vector<TDeviceSetup>& setups, const XmlElement& e) {
     s.DeviceID = GuidFromText(id->Text(), *id);
     // A missing value takes its default text, converted like a present one.
     auto field = [&](const XmlElement* f, const char* def) -> std::pair<std::string, const XmlElement*> {
-      if (f) return {f->Text(), f};
+      if (f) return {std::string(f->Text()), f};
       return {def, &e};
     };
     auto [serial, serialAt] = field(serials[k], "1");

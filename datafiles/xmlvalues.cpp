@@ -22,7 +22,7 @@ std::string LowerName(std::string_view name) {
 
 namespace {
 
-[[noreturn]] void OutOfRange(const std::string& text, const XmlElement& where, long long lo,
+[[noreturn]] void OutOfRange(std::string_view text, const XmlElement& where, long long lo,
                              long long hi) {
   throw ConversionError(Subst(zt("„%1“ liegt außerhalb des Wertebereichs %2 bis %3 (%4)."),
                               {XmlShorten(text), std::to_string(lo), std::to_string(hi),
@@ -33,13 +33,13 @@ namespace {
 
 double StrictFloat(const XmlElement& e) { return e.FloatValue(kReadSeparators); }
 
-double StrictFloatText(const std::string& text, const XmlElement& where) {
+double StrictFloatText(std::string_view text, const XmlElement& where) {
   if (auto v = ParseFloat(text, kReadSeparators)) return *v;
   throw ConversionError(Subst(zt("„%1“ ist keine gültige Gleitkommazahl (%2)."),
                               {XmlShorten(text), where.Location()}));
 }
 
-long long StrictIntegerTextIn(const std::string& text, const XmlElement& where, long long lo,
+long long StrictIntegerTextIn(std::string_view text, const XmlElement& where, long long lo,
                               long long hi) {
   auto v = ParseInt(text);
   if (!v)
@@ -55,8 +55,8 @@ long long StrictIntegerIn(const XmlElement& e, long long lo, long long hi) {
 
 bool StrictFlag(const XmlElement& e) { return (e.IntegerValue() & 0xFF) == 0xFF; }
 
-Guid GuidFromText(const std::string& text, const XmlElement& where) {
-  if (auto g = Guid::Parse("{" + text + "}")) return *g;
+Guid GuidFromText(std::string_view text, const XmlElement& where) {
+  if (auto g = Guid::Parse("{" + std::string(text) + "}")) return *g;
   throw ConversionError(
       Subst(zt("„%1“ ist keine gültige GUID (%2)."), {XmlShorten(text), where.Location()}));
 }

@@ -55,11 +55,11 @@ std::string LowerName(std::string_view name);
 double StrictFloat(const XmlElement& e);
 // Strict float of a text that stands for element `e` (a named text with a
 // default); throws ConversionError naming `e` or, when null, `where`.
-double StrictFloatText(const std::string& text, const XmlElement& where);
+double StrictFloatText(std::string_view text, const XmlElement& where);
 
 // Strict whole number that must fit [lo, hi]; throws ConversionError.
 long long StrictIntegerIn(const XmlElement& e, long long lo, long long hi);
-long long StrictIntegerTextIn(const std::string& text, const XmlElement& where, long long lo,
+long long StrictIntegerTextIn(std::string_view text, const XmlElement& where, long long lo,
                               long long hi);
 
 template <typename T>
@@ -74,7 +74,7 @@ bool StrictFlag(const XmlElement& e);
 // GUID of an element's name (braces added, then converted); throws.
 Guid GuidFromName(const XmlElement& e);
 // GUID of a text; throws naming `where`.
-Guid GuidFromText(const std::string& text, const XmlElement& where);
+Guid GuidFromText(std::string_view text, const XmlElement& where);
 // Temperature of a curve set from its name; throws.
 int32_t TemperatureFromName(const XmlElement& e);
 

@@ -40,18 +40,18 @@ class XmlElement {
 
  public:
   // A stand-alone element: the root of a tree of its own.
-  explicit XmlElement(std::string name = {});
+  explicit XmlElement(std::string_view name = {});
   ~XmlElement();
   XmlElement(const XmlElement&) = delete;
   XmlElement& operator=(const XmlElement&) = delete;
 
-  const std::string& Name() const { return *name_; }
-  void SetName(std::string name);
+  std::string_view Name() const { return name_; }
+  void SetName(std::string_view name);
   // Name equal to `name` without regard to ASCII case.
   bool NameIs(std::string_view name) const;
 
-  const std::string& Text() const { return text_; }
-  void SetText(std::string text) { text_ = std::move(text); }
+  std::string_view Text() const { return text_; }
+  void SetText(std::string_view text);
 
   // Line of the start tag in the file read (0 for elements built in memory).
   int Line() const { return line_; }
@@ -67,9 +67,9 @@ class XmlElement {
   const XmlElement& Child(size_t index) const { return *children_[index]; }
 
   // Appends a child and returns it, for adding grandchildren.
-  XmlElement& Add(std::string name);
-  XmlElement& Add(std::string name, std::string text);
-  XmlElement& Add(std::string name, int64_t value);
+  XmlElement& Add(std::string_view name);
+  XmlElement& Add(std::string_view name, std::string_view text);
+  XmlElement& Add(std::string_view name, int64_t value);
 
   // The last child of that name (any case), or nullptr. Never creates one.
   // An element with many children indexes them by name at the first lookup,
@@ -102,13 +102,13 @@ class XmlElement {
 
   // Elements of a tree live in one pool owned by the tree's root, so building
   // and freeing a large document costs one allocation per block of elements;
-  // the pool also holds each distinct element name once.
+  // the pool also holds the names and texts, in blocks of characters.
   struct PoolKey {
    private:
     friend struct XmlElement::Pool;
     PoolKey() = default;
   };
-  XmlElement(PoolKey, const std::string* name, XmlElement* parent);
+  XmlElement(PoolKey, std::string_view name, XmlElement* parent);
 
  private:
   friend class XmlParser;
@@ -118,13 +118,15 @@ class XmlElement {
   Pool& TreePool();
   // A node of `pool` whose parent is `parent`, not yet among its children.
   static XmlElement& NewNode(Pool& pool, std::string_view name, XmlElement* parent);
+  static std::string_view StoreIn(Pool& pool, std::string_view s);
   Extra& MakeExtra() const;
   void DropIndex();
   void TakeAttributes(std::vector<std::pair<std::string, std::string>>&& attrs);
 
-  // Kept small: a document holds one of these per element.
-  const std::string* name_;
-  std::string text_;
+  // Kept small: a document holds one of these per element. Name and text
+  // point into the tree's pool.
+  std::string_view name_;
+  std::string_view text_;
   std::vector<XmlElement*> children_;
   XmlElement* parent_ = nullptr;
   // Attributes, the name index and (on a root) the pool; most elements have none.

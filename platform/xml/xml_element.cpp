@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
+#include <cstring>
 
 #include "platform/format.h"
 #include "platform/translation.h"
@@ -28,19 +28,33 @@ std::string XmlElement::Location() const {
 
 struct XmlElement::Pool {
   std::deque<XmlElement> nodes;
-  // Each distinct name once; elements point at their entry.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_set<std::string, NameHash, std::equal_to<>> names;
-  const std::string* Intern(std::string_view name) {
-    auto it = names.find(name);
-    if (it == names.end()) it = names.emplace(name).first;
-    return &*it;
+  // Names and texts, packed into blocks; elements hold views of them.
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char* free = nullptr;
+  size_t left = 0;
+  static constexpr size_t kBlock = size_t(1) << 20;
+
+  std::string_view Store(std::string_view s) {
+    if (s.empty()) return {};
+    if (s.size() > left) {
+      if (s.size() > kBlock / 4) {
+        // A long text gets a block of its own; the current block stays open.
+        blocks.push_back(std::make_unique<char[]>(s.size()));
+        std::memcpy(blocks.back().get(), s.data(), s.size());
+        return {blocks.back().get(), s.size()};
+      }
+      blocks.push_back(std::make_unique<char[]>(kBlock));
+      free = blocks.back().get();
+      left = kBlock;
+    }
+    std::memcpy(free, s.data(), s.size());
+    const std::string_view v(free, s.size());
+    free += s.size();
+    left -= s.size();
+    return v;
   }
   XmlElement& New(std::string_view name, XmlElement* parent) {
-    return nodes.emplace_back(PoolKey{}, Intern(name), parent);
+    return nodes.emplace_back(PoolKey{}, Store(name), parent);
   }
 };
 
@@ -81,13 +95,12 @@ constexpr size_t kIndexFrom = 16;
 
 bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
 
-XmlElement::XmlElement(std::string name) : extra_(std::make_unique<Extra>()) {
+XmlElement::XmlElement(std::string_view name) : extra_(std::make_unique<Extra>()) {
   extra_->ownedPool = std::make_unique<Pool>();
-  name_ = extra_->ownedPool->Intern(name);
+  name_ = extra_->ownedPool->Store(name);
 }
 
-XmlElement::XmlElement(PoolKey, const std::string* name, XmlElement* parent)
-    : name_(name), parent_(parent) {}
+XmlElement::XmlElement(PoolKey, std::string_view name, XmlElement* parent) : name_(name), parent_(parent) {}
 
 XmlElement::~XmlElement() = default;
 
@@ -100,6 +113,8 @@ XmlElement::Pool& XmlElement::TreePool() {
 XmlElement& XmlElement::NewNode(Pool& pool, std::string_view name, XmlElement* parent) {
   return pool.New(name, parent);
 }
+
+std::string_view XmlElement::StoreIn(Pool& pool, std::string_view s) { return pool.Store(s); }
 
 XmlElement::Extra& XmlElement::MakeExtra() const {
   if (!extra_) extra_ = std::make_unique<Extra>();
@@ -117,51 +132,55 @@ void XmlElement::DropIndex() {
   }
 }
 
-void XmlElement::SetName(std::string name) { name_ = TreePool().Intern(name); }
+void XmlElement::SetName(std::string_view name) { name_ = TreePool().Store(name); }
+
+void XmlElement::SetText(std::string_view text) { text_ = TreePool().Store(text); }
 
 void XmlElement::TakeTree(XmlElement& other) {
   // The name stays in the pool that moves along.
   name_ = other.name_;
-  text_ = std::move(other.text_);
+  text_ = other.text_;
   children_ = std::move(other.children_);
   line_ = other.line_;
   extra_ = std::move(other.extra_);
   for (XmlElement* c : children_) c->parent_ = this;
   other.extra_ = std::make_unique<Extra>();
   other.extra_->ownedPool = std::make_unique<Pool>();
-  other.name_ = other.extra_->ownedPool->Intern({});
+  other.name_ = {};
+  other.text_ = {};
   other.children_.clear();
 }
 
-bool XmlElement::NameIs(std::string_view name) const { return EqualNoCase(*name_, name); }
+bool XmlElement::NameIs(std::string_view name) const { return EqualNoCase(name_, name); }
 
 std::string XmlElement::Path() const {
   std::vector<const XmlElement*> chain;
   for (const XmlElement* e = this; e; e = e->parent_) chain.push_back(e);
   std::string p;
   for (size_t i = chain.size(); i-- > 0;) {
-    p += *chain[i]->name_;
+    p += chain[i]->name_;
     if (i) p.push_back('/');
   }
   return p;
 }
 
-XmlElement& XmlElement::Add(std::string name) {
+XmlElement& XmlElement::Add(std::string_view name) {
   XmlElement& e = TreePool().New(name, this);
   DropIndex();
   children_.push_back(&e);
   return e;
 }
 
-XmlElement& XmlElement::Add(std::string name, std::string text) {
-  XmlElement& e = Add(std::move(name));
-  e.text_ = std::move(text);
+XmlElement& XmlElement::Add(std::string_view name, std::string_view text) {
+  Pool& pool = TreePool();
+  XmlElement& e = pool.New(name, this);
+  DropIndex();
+  children_.push_back(&e);
+  e.text_ = pool.Store(text);
   return e;
 }
 
-XmlElement& XmlElement::Add(std::string name, int64_t value) {
-  return Add(std::move(name), FormatInt(value));
-}
+XmlElement& XmlElement::Add(std::string_view name, int64_t value) { return Add(name, FormatInt(value)); }
 
 const XmlElement* XmlElement::Find(std::string_view name) const {
   const size_t n = children_.size();
@@ -186,7 +205,7 @@ XmlElement* XmlElement::Find(std::string_view name) {
 
 std::string XmlElement::LookupText(std::string_view name, std::string_view def) const {
   const XmlElement* e = Find(name);
-  return e ? e->text_ : std::string(def);
+  return std::string(e ? e->text_ : def);
 }
 
 long long XmlElement::LookupInteger(std::string_view name, long long def, bool* malformed) const {
@@ -241,16 +260,16 @@ void XmlElement::SetAttribute(std::string name, std::string value) {
 }
 
 void XmlElement::Clear() {
-  text_.clear();
+  text_ = {};
   children_.clear();
   if (!extra_) return;
   extra_->attrs.clear();
   DropIndex();
   // A root's pool holds only its own descendants: free them, keeping the name.
   if (extra_->ownedPool) {
-    const std::string name = *name_;
-    extra_->ownedPool = std::make_unique<Pool>();
-    name_ = extra_->ownedPool->Intern(name);
+    auto pool = std::make_unique<Pool>();
+    name_ = pool->Store(name_);
+    extra_->ownedPool = std::move(pool);
   }
 }
 

@@ -204,6 +204,7 @@ class XmlParser {
   // Children of the open elements, by depth; an element gets its list, sized
   // exactly, when it closes.
   std::vector<std::vector<XmlElement*>> pending_;
+  std::vector<std::string> texts_;
 
   [[noreturn]] void Fail(const std::string& what) const {
     throw XmlError(XmlSubst(zt("Zeile %1: %2"), {std::to_string(line_), what}));
@@ -443,11 +444,16 @@ class XmlParser {
                     {std::to_string(XmlDocument::kMaxElements)}));
   }
 
-  static void DropText(std::string& t) { std::string().swap(t); }
-  // A text keeps no spare capacity: a document holds many.
-  static void CloseText(std::string& t) {
-    if (BlankOnly(t)) DropText(t);
-    else if (t.capacity() > t.size() + 8) t.shrink_to_fit();
+  // The text of the open element at `depth`, gathered here and stored in the
+  // pool when the element closes.
+  std::string& TextAt(size_t depth) {
+    if (texts_.size() <= depth) texts_.resize(depth + 1);
+    return texts_[depth];
+  }
+  void CloseText(XmlElement& e, XmlElement::Pool& pool, size_t depth) {
+    std::string& t = TextAt(depth);
+    if (!BlankOnly(t)) e.text_ = XmlElement::StoreIn(pool, t);
+    t.clear();
   }
 
   // Gives `e` its children, collected at `depth`, in a list of exact size.
@@ -463,7 +469,7 @@ class XmlParser {
     CountElement();
     root.line_ = line_;
     ++p_;
-    root.SetName(std::string(ReadName(nullptr)));
+    root.SetName(ReadName(nullptr));
     if (StartTag(root)) return;
     std::vector<XmlElement*> stack{&root};
     pending_.resize(1);
@@ -471,7 +477,7 @@ class XmlParser {
       XmlElement& cur = *stack.back();
       if (AtEnd()) FailTruncated(&cur);
       if (s_[p_] != '<') {
-        ReadText(cur.text_);
+        ReadText(TextAt(stack.size() - 1));
         continue;
       }
       if (Starts("</")) {
@@ -484,7 +490,7 @@ class XmlParser {
         if (AtEnd()) FailTruncated(&cur);
         if (s_[p_] != '>') Fail(XmlSubst(zt("Das Ende-Tag „%1“ ist fehlerhaft."), {XmlShorten(name)}));
         ++p_;
-        CloseText(cur.text_);
+        CloseText(cur, pool, stack.size() - 1);
         CloseChildren(cur, stack.size() - 1);
         stack.pop_back();
         continue;
@@ -499,7 +505,7 @@ class XmlParser {
         if (end == std::string_view::npos) FailTruncated(&cur);
         const size_t b = p_;
         Advance(end - p_);
-        cur.text_.append(s_.data() + b, end - b);
+        TextAt(stack.size() - 1).append(s_.data() + b, end - b);
         p_ += 3;
         continue;
       }
@@ -512,7 +518,7 @@ class XmlParser {
         Fail(zt("Die Elemente sind zu tief verschachtelt."));
       CountElement();
       // Blanks between children are no text: drop them as they come.
-      if (BlankOnly(cur.text_)) DropText(cur.text_);
+      if (std::string& t = TextAt(stack.size() - 1); BlankOnly(t)) t.clear();
       const int line = line_;
       ++p_;
       XmlElement& child = XmlElement::NewNode(pool, ReadName(&cur), &cur);

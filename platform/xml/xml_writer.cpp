@@ -77,7 +77,7 @@ struct NameTable {
 };
 constexpr NameTable kBadNameChar;
 
-void CheckName(const XmlElement& e, const std::string& name) {
+void CheckName(const XmlElement& e, std::string_view name) {
   bool ok = !name.empty();
   for (char ch : name) ok &= !kBadNameChar.bad[static_cast<unsigned char>(ch)];
   if (!ok)
