@@ -8,6 +8,8 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver_run.h"
 
@@ -23,16 +25,23 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// A copy of the project with one text replaced, in the test's temporary home.
-std::string ProjectWith(const std::string& name, const std::string& from, const std::string& to) {
+// A copy of the project with each pair's first text replaced, in the test's
+// temporary home.
+std::string ProjectWithAll(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits) {
   std::string text = ReadAll(kProject);
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
+  for (const auto& [from, to] : edits) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
   const char* home = std::getenv("ZEPHALON_TEST_HOME");
   const std::string path = std::string(home ? home : "/tmp") + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+std::string ProjectWith(const std::string& name, const std::string& from, const std::string& to) {
+  return ProjectWithAll(name, {{from, to}});
 }
 
 }  // namespace
@@ -139,20 +148,6 @@ TEST(Driver, ExitStatus) {
 
 namespace {
 
-// A copy of the project with each pair's first text replaced.
-std::string ProjectWithAll(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits) {
-  std::string text = ReadAll(kProject);
-  for (const auto& [from, to] : edits) {
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-  }
-  const char* home = std::getenv("ZEPHALON_TEST_HOME");
-  const std::string path = std::string(home ? home : "/tmp") + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
 size_t Count(const std::string& text, const std::string& needle) {
   size_t n = 0;
   for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
@@ -210,13 +205,17 @@ TEST(Driver, HostileInputGivesAnErrorOrAReport) {
     const std::string path = ProjectWithAll("hostile.zpj", k.edits);
     const driver_test::Result r = driver_test::Run({"calc", path});
     EXPECT_EQ(r.status, k.status) << k.name << ": " << r.err;
-    if (*k.err) EXPECT_NE(r.err.find(k.err), std::string::npos) << k.name << ": " << r.err;
+    if (*k.err) {
+      EXPECT_NE(r.err.find(k.err), std::string::npos) << k.name << ": " << r.err;
+    }
     if (r.status != 0) {
       EXPECT_TRUE(r.out.empty()) << k.name;
       continue;
     }
     EXPECT_EQ(r.out.find("null"), std::string::npos) << k.name << ": " << r.out;
-    if (*k.report) EXPECT_EQ(Count(r.out, k.report), k.reports) << k.name << ": " << r.out;
+    if (*k.report) {
+      EXPECT_EQ(Count(r.out, k.report), k.reports) << k.name << ": " << r.out;
+    }
     const driver_test::Value j = driver_test::Parse(r.out);
     EXPECT_GE(j["total"].num(), 0) << k.name;
     for (const auto& d : j["devices"].arr()) {
