@@ -397,6 +397,14 @@ TEST(XmlDocumentFile, SaveReplacesThroughTemporaryFile) {
   }
   EXPECT_EQ(ReadAll(file), kBom + kDecl + "<B/>\r\n");
   EXPECT_EQ(ReadAll(ro), "old");
+  // A read-only folder refuses only those who are not root; the cases above
+  // hold for everyone.
+  if (geteuid() != 0) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(doc.SaveToFile(file.string()), XmlError);
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(ReadAll(file), kBom + kDecl + "<B/>\r\n");
+  }
   fs::permissions(ro, fs::perms::owner_all);
   fs::remove(ro);
   fs::remove(dir / "folder.zpj");
