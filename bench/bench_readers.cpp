@@ -100,6 +100,52 @@ void BM_OpenDeviceSetups100k(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDeviceSetups100k)->Unit(benchmark::kMillisecond);
 
+// About 1 MB in shapes that once made reading slow: many attributes on one
+// element, deep nesting, many empty devices (each reported), a long level list.
+std::string Shape(int shape) {
+  const size_t target = 1000000;
+  std::string s = Head();
+  switch (shape) {
+    case 0:
+      s += "<Info";
+      for (size_t i = 0; s.size() < target; ++i) s += " a" + std::to_string(i) + "=\"1\"";
+      s += "/>";
+      break;
+    case 1:
+      while (s.size() < target) {
+        for (int d = 0; d < 250; ++d) s += "<a>";
+        for (int d = 0; d < 250; ++d) s += "</a>";
+      }
+      break;
+    case 2: {
+      s += "<Devices>";
+      char id[48];
+      for (size_t k = 0; s.size() < target; ++k) {
+        std::snprintf(id, sizeof id, "<3F2504E0-4F89-41D3-9A0C-%012zX/>", k);
+        s += id;
+      }
+      s += "</Devices>";
+      break;
+    }
+    default:
+      s += "<CircuitData><A1B2C3D4-E5F6-4789-9ABC-DEF012345678><General><NumberOfVoltageLevels>2"
+           "</NumberOfVoltageLevels><LevelVoltages>";
+      for (size_t k = 0; s.size() < target; ++k) s += "<Voltage" + std::to_string(k) + ">0</Voltage" + std::to_string(k) + ">";
+      s += "</LevelVoltages></General></A1B2C3D4-E5F6-4789-9ABC-DEF012345678></CircuitData>";
+  }
+  return s + "</Zephalon>\r\n";
+}
+
+void BM_Open1MBShapes(benchmark::State& state) {
+  const std::string path = WriteTemp("shape" + std::to_string(state.range(0)) + ".zpj", Shape(int(state.range(0))));
+  for (auto _ : state) {
+    Engine().Reset();
+    OpenProjectFile(path);
+  }
+  state.counters["fileMB"] = double(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_Open1MBShapes)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 // Peak memory above the resident set before the open, per byte of the file.
 void PeakOfOpening(benchmark::State& state, const std::string& path, bool refused) {
   double peak = 0;

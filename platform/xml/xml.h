@@ -13,7 +13,10 @@
 //   no other entity is expanded.
 // - Input: UTF-8 (with or without byte-order mark), UTF-16 LE/BE, ISO-8859-1
 //   and Windows-1252 as the byte-order mark or the declaration says; without
-//   either, UTF-8 with a fall-back to Windows-1252.
+//   either, UTF-8 with a fall-back to Windows-1252. A file marked or declared
+//   UTF-8 that holds an invalid sequence is refused, naming the line of the
+//   first bad byte. NUL characters (also as references) are refused.
+// - Attribute names are matched exactly; element names without regard to case.
 // - Output: UTF-8 with byte-order mark and declaration, two blanks of
 //   indentation per level, CR LF line ends; every character from 128 and the
 //   control characters other than tab, LF and CR as character references.

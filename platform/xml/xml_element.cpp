@@ -81,6 +81,7 @@ struct XmlElement::Extra {
   // keys are the children's names, which the pool keeps.
   std::unordered_map<std::string_view, uint32_t, NoCaseHash, NoCaseEqual> index;
   bool indexed = false;
+  bool lookedUp = false;  // one lookup scans; the second builds the index
   std::unique_ptr<Pool> ownedPool;  // set on a tree's root only
 };
 
@@ -126,7 +127,9 @@ void XmlElement::TakeAttributes(std::vector<std::pair<std::string, std::string>>
 }
 
 void XmlElement::DropIndex() {
-  if (extra_ && extra_->indexed) {
+  if (!extra_) return;
+  extra_->lookedUp = false;
+  if (extra_->indexed) {
     extra_->index = {};
     extra_->indexed = false;
   }
@@ -184,12 +187,17 @@ XmlElement& XmlElement::Add(std::string_view name, int64_t value) { return Add(n
 
 const XmlElement* XmlElement::Find(std::string_view name) const {
   const size_t n = children_.size();
-  if (n < kIndexFrom || n > UINT32_MAX) {
+  auto scan = [&]() -> const XmlElement* {
     for (size_t i = n; i-- > 0;)
       if (children_[i]->NameIs(name)) return children_[i];
     return nullptr;
-  }
+  };
+  if (n < kIndexFrom || n > UINT32_MAX) return scan();
   Extra& x = MakeExtra();
+  if (!x.indexed && !x.lookedUp) {
+    x.lookedUp = true;
+    return scan();
+  }
   if (!x.indexed) {
     x.index.reserve(n);
     for (size_t i = 0; i < n; ++i) x.index.insert_or_assign(std::string_view(children_[i]->Name()), uint32_t(i));

@@ -195,10 +195,12 @@ TEST(Driver, HostileInputGivesAnErrorOrAReport) {
       {"negative chips in series", {{"<UsedChipsInSerial0>1", "<UsedChipsInSerial0>-1"}}, 1, "-1", "", 0},
       {"zero chips per module", {{"<NumberOfParallelChips>1", "<NumberOfParallelChips>0"}}, 0, "",
        "Anzahl der Chips pro Modul ist 0; es wird mit 1 gerechnet.", 1},
-      {"one level", {{"<NumberOfVoltageLevels>2", "<NumberOfVoltageLevels>1"}}, 0, "",
+      {"one level", {{"<NumberOfVoltageLevels>2", "<NumberOfVoltageLevels>1"}, {"<Voltage1>Uin</Voltage1>", ""}}, 0, "",
        "Das Schaltungspreset hat weniger als zwei Spannungslevel; das Tastverhältnis ist 0.", 2},
       {"one level, one fraction always on",
-       {{"<NumberOfVoltageLevels>2", "<NumberOfVoltageLevels>1"}, {"<TypeOfModulation>2", "<TypeOfModulation>0"}}, 0, "",
+       {{"<NumberOfVoltageLevels>2", "<NumberOfVoltageLevels>1"}, {"<Voltage1>Uin</Voltage1>", ""},
+        {"<TypeOfModulation>2", "<TypeOfModulation>0"}},
+       0, "",
        "Das Schaltungspreset hat weniger als zwei Spannungslevel; das Tastverhältnis ist 0.", 1},
   };
   for (const auto& k : cases) {
