@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -270,7 +271,8 @@ void TDigitiserForm::Retranslate() {
 void TDigitiserForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   downHandle_ = -1;
-  QTimer::singleShot(0, this, &TDigitiserForm::OpenSourceDialog);
+  // Each opening starts with the source choice; a restore from the task bar does not.
+  if (!e->spontaneous()) QTimer::singleShot(0, this, &TDigitiserForm::OpenSourceDialog);
 }
 
 void TDigitiserForm::hideEvent(QHideEvent* e) {
