@@ -1,6 +1,9 @@
 // Scaling a curve by a value-over-temperature diagram: the arithmetic, every
 // refusal (nothing changes), the selection dialog's lists and the whole flow.
+#include <QDir>
 #include <QGroupBox>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -10,7 +13,9 @@
 #include "editors/importtemperaturefrm.h"
 #include "editors/selectfrm.h"
 #include "platform/format.h"
+#include "platform/gui/qtext.h"
 #include "platform/gui/prompts.h"
+#include "platform/language.h"
 
 namespace {
 
@@ -208,6 +213,54 @@ class TempScalingTest : public QObject {
     const auto warnings = prompts.Of(ScriptedPrompts::Kind::MessageDlg);
     QCOMPARE(warnings.size(), size_t(2));  // the source dialog, then the refusal
     QVERIFY(warnings[1].text.contains("dieselbe"));
+  }
+
+  void GrabTemperatureDigitiserAndSelection() {
+    QTemporaryDir dir;
+    const QString out = qEnvironmentVariable("ZEPHALON_GRAB_DIR", dir.path());
+    // A value-over-temperature diagram as a picture file.
+    QImage pic(840, 1184, QImage::Format_RGB32);
+    pic.fill(Qt::white);
+    {
+      QPainter p(&pic);
+      p.setPen(QPen(Qt::black, 3));
+      p.drawRect(100, 300, 600, 500);
+      p.setPen(QPen(Qt::darkBlue, 4));
+      p.drawLine(100, 700, 700, 400);
+    }
+    QVERIFY(pic.save(dir.filePath("t.png")));
+    for (const char* lang : {"de", "en"}) {
+      QVERIFY(SwitchLanguage(lang, ZEPHALON_BIN_DIR "/locale"));
+      Timporttemperatureform form;
+      Tselectform sel;
+      ScriptedPrompts prompts;
+      form.InputUnit = QStringLiteral("°C");
+      form.OutputUnit = QStringLiteral("V");
+      QVERIFY(form.OpenPicture(dir.filePath("t.png")));
+      form.show();
+      QCoreApplication::processEvents();
+      DigitiserCalibration& c = form.Calibration();
+      c.MoveZero({50, 400});
+      c.MoveTop({50, 150});
+      c.MoveRight({350, 400});
+      c.Points = {{80, 335}, {320, 215}};
+      form.ShowValues(200, 300);
+      QCoreApplication::processEvents();
+      QVERIFY(form.grab().save(QDir(out).filePath(QStringLiteral("tempdigitiser-%1.png").arg(lang))));
+      form.hide();
+
+      TDevice d = Device();
+      sel.Device = &d;
+      sel.TypeOfLosses = "SwitchingOnLosses";
+      BindText(sel.GroupBox1, " Bitte Referenztemperatur auswählen... ");
+      BindText(sel.GroupBox2, " Bitte Referenzspannung auswählen... ");
+      sel.ListBox1->addItems({"25°C", "150°C" + qzt(" < Aktuell >")});
+      sel.show();
+      sel.ListBox1->setCurrentRow(0);
+      QCoreApplication::processEvents();
+      QVERIFY(sel.grab().save(QDir(out).filePath(QStringLiteral("select-%1.png").arg(lang))));
+    }
+    QVERIFY(SwitchLanguage("de", ZEPHALON_BIN_DIR "/locale"));
   }
 };
 
