@@ -20,6 +20,7 @@
 
 #include "editors/pdfpages.h"
 #include "platform/format.h"
+#include "platform/gui/command.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
 #include "platform/numeric.h"
@@ -236,10 +237,10 @@ TDigitiserForm::TDigitiserForm(const DigitiserDesign& design, QWidget* parent)
   outer->addLayout(bar);
   OKBtn->setDefault(true);
 
-  connect(OKBtn, &QPushButton::clicked, this, &TDigitiserForm::OKBtnClick);
+  connect(OKBtn, &QPushButton::clicked, this, Command([this] { OKBtnClick(); }));
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ResetPointsBtn, &QPushButton::clicked, this, &TDigitiserForm::ResetPoints);
-  connect(OpenPDForPictureBtn, &QPushButton::clicked, this, &TDigitiserForm::OpenSourceDialog);
+  connect(ResetPointsBtn, &QPushButton::clicked, this, Command([this] { ResetPoints(); }));
+  connect(OpenPDForPictureBtn, &QPushButton::clicked, this, Command([this] { OpenSourceDialog(); }));
   connect(ResetBtn, &QPushButton::clicked, this, [this] {
     ScaleEdit->setValue(100);
     pdfpos = QPoint(0, 0);
@@ -251,9 +252,9 @@ TDigitiserForm::TDigitiserForm(const DigitiserDesign& design, QWidget* parent)
     connect(c, &QCheckBox::toggled, this, &TDigitiserForm::ReadCalibrationEdits);
   connect(KeepAspectRatioCheckbox, &QCheckBox::toggled, PaintBox1, qOverload<>(&QWidget::update));
   connect(ScaleEdit, &QSpinBox::valueChanged, this, &TDigitiserForm::ScaleChanged);
-  connect(PDFPageEdit, &QSpinBox::valueChanged, this, [this] {
+  connect(PDFPageEdit, &QSpinBox::valueChanged, this, Command([this] {
     if (sourceIsPdf_) RenderPDFPage();
-  });
+  }));
 
   resize(584, 631);
   ResetPoints();
@@ -272,7 +273,7 @@ void TDigitiserForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   downHandle_ = -1;
   // Each opening starts with the source choice; a restore from the task bar does not.
-  if (!e->spontaneous()) QTimer::singleShot(0, this, &TDigitiserForm::OpenSourceDialog);
+  if (!e->spontaneous()) QTimer::singleShot(0, this, Command([this] { OpenSourceDialog(); }));
 }
 
 void TDigitiserForm::hideEvent(QHideEvent* e) {

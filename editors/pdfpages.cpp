@@ -1,6 +1,7 @@
 #include "editors/pdfpages.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QImageReader>
 #include <QRegularExpression>
 
@@ -66,6 +67,7 @@ int PdfPages::Open(const QString& pdf) {
   // Pages of an earlier file are forgotten.
   for (const auto& [key, png] : rendered_) QFile::remove(png);
   rendered_.clear();
+  order_.clear();
   file_ = path;
   count_ = count;
   return count;
@@ -81,6 +83,8 @@ QImage PdfPages::Page(int page, int dpi) {
     QImage image = ReadPicture(it->second, &why);
     if (!image.isNull()) return image;
     rendered_.erase(it);
+    if (auto o = std::find(order_.begin(), order_.end(), std::make_pair(page, dpi)); o != order_.end())
+      order_.erase(o);
   }
   const QString png = dir_.filePath(QStringLiteral("page-%1-%2.png").arg(page).arg(dpi));
   QFile::remove(png);
@@ -94,6 +98,14 @@ QImage PdfPages::Page(int page, int dpi) {
   QImage image = ReadPicture(png, &why);
   if (image.isNull()) Fail(what + '\n' + why);
   rendered_[{page, dpi}] = png;
+  order_.push_back({page, dpi});
+  while (order_.size() > MaxKeptPages) {
+    if (auto old = rendered_.find(order_.front()); old != rendered_.end()) {
+      QFile::remove(old->second);
+      rendered_.erase(old);
+    }
+    order_.pop_front();
+  }
   return image;
 }
 

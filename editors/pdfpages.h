@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <deque>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -38,6 +39,8 @@ class PdfPages {
   static int ParsePageCount(const QByteArray& answer);
   // Longest side of a rendered page, in pixels.
   static constexpr int MaxPagePixels = 10000;
+  // Rendered pages kept; beyond it the one rendered first is removed.
+  static constexpr size_t MaxKeptPages = 64;
 
  private:
   QString tool_;
@@ -46,6 +49,7 @@ class PdfPages {
   QString file_;
   int count_ = 0;
   std::map<std::pair<int, int>, QString> rendered_;
+  std::deque<std::pair<int, int>> order_;  // rendering order of rendered_
 };
 
 // Reads a picture file (PNG, JPEG or BMP) as a 32-bit picture; throws PdfError

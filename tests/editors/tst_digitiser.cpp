@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -334,6 +337,57 @@ class DigitiserTest : public QObject {
     QVERIFY(form.OpenPicture(dir.filePath("p.png")));
     QVERIFY(form.PDFPageEdit->isHidden());
     QVERIFY(!form.SourceIsPdf());
+  }
+
+  void WindowIsDisabledWhileTheToolRunsAndAFailureStopsWithOneMessage() {
+    QTemporaryDir dir;
+    // Counts three pages after a pause, then fails to render.
+    QFile stub(dir.filePath("slow-mutool"));
+    stub.open(QIODevice::WriteOnly);
+    stub.write("#!/bin/sh\nsleep 0.3\nif [ \"$1\" = show ]; then echo 3; exit 0; fi\n"
+               "echo 'error: cannot render page' >&2\nexit 1\n");
+    stub.close();
+    stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Timportform form;
+    form.PdfTool = stub.fileName();
+    ScriptedPrompts prompts;
+    bool disabledMeanwhile = false;
+    QTimer::singleShot(100, &form, [&] { disabledMeanwhile = !form.isEnabled(); });
+    QVERIFY(!form.OpenPdf(MakePdf(dir.filePath("a.pdf"), 3)));
+    QVERIFY(disabledMeanwhile);
+    QVERIFY(form.isEnabled());
+    const auto errors = prompts.Of(ScriptedPrompts::Kind::Error);
+    QCOMPARE(errors.size(), size_t(1));
+    QVERIFY(errors[0].text.startsWith("Die PDF-Seite konnte nicht erzeugt werden"));
+    QVERIFY(errors[0].text.contains("error: cannot render page"));
+    QVERIFY(form.DataSheetBitmap().isNull());
+    QVERIFY(form.PDFPageEdit->isHidden());
+  }
+
+  void WheelZoomStaysWithinItsRangeAndResetReturnsTheView() {
+    Timportform form;
+    QImage pic(800, 1000, QImage::Format_RGB32);
+    pic.fill(Qt::white);
+    QTemporaryDir dir;
+    QVERIFY(pic.save(dir.filePath("p.png")));
+    QVERIFY(form.OpenPicture(dir.filePath("p.png")));
+    auto wheel = [&](int delta, int times) {
+      for (int i = 0; i < times; ++i) {
+        QWheelEvent e(QPointF(210, 296), QPointF(210, 296), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.PaintBox1, &e);
+      }
+    };
+    wheel(120, 3);
+    QCOMPARE(form.ScaleEdit->value(), 130);
+    QVERIFY(form.pdfpos != QPoint(0, 0));  // centred on the pointer
+    wheel(120, 150);
+    QCOMPARE(form.ScaleEdit->value(), 1000);
+    wheel(-120, 150);
+    QCOMPARE(form.ScaleEdit->value(), 10);
+    form.ResetBtn->click();
+    QCOMPARE(form.ScaleEdit->value(), 100);
+    QCOMPARE(form.pdfpos, QPoint(0, 0));
   }
 
   void SourceDialogAbortClosesWithCancel() {
