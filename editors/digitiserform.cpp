@@ -235,7 +235,8 @@ TDigitiserForm::TDigitiserForm(const DigitiserDesign& design, QWidget* parent)
   bar->addWidget(OKBtn);
   bar->addWidget(CancelBtn);
   outer->addLayout(bar);
-  OKBtn->setDefault(true);
+  // Enter in an axis edit must not close the window.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
   connect(OKBtn, &QPushButton::clicked, this, Command([this] { OKBtnClick(); }));
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

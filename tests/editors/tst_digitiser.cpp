@@ -390,6 +390,19 @@ class DigitiserTest : public QObject {
     QCOMPARE(form.pdfpos, QPoint(0, 0));
   }
 
+  void EnterInAnAxisEditKeepsTheWindowOpen() {
+    Timportform form;
+    ScriptedPrompts prompts;  // the source dialog: "&Letzte Datei"
+    form.show();
+    QCoreApplication::processEvents();
+    form.maxxvalueedit->setFocus();
+    QTest::keyClicks(form.maxxvalueedit, "5");
+    QTest::keyClick(form.maxxvalueedit, Qt::Key_Return);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.result(), 0);
+    form.hide();
+  }
+
   void SourceDialogAbortClosesWithCancel() {
     Timportform form;
     ScriptedPrompts prompts;
