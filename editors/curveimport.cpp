@@ -159,20 +159,15 @@ int RecordCount(const TDevice& d, CurveFamily f) {
 }
 
 bool TargetExists(const TDevice& device, const CurveTarget& t) {
-  // Read-only lookup: a copy-free const_cast, no array is resized.
-  TDevice& d = const_cast<TDevice&>(device);
-  if (!FamilyHasRows(t.Family)) return Curve(d, t.Family, t.Record, 0, false).has_value();
   if (!InRange(t.Record, size_t(RecordCount(device, t.Family)))) return false;
   // Rows exist by their labels; their arrays are sized when written.
-  auto rows = [&]() -> size_t {
-    switch (t.Family) {
-      case CurveFamily::SwitchOn: return device.SwitchingOnLosses[t.Record].Voltages.size();
-      case CurveFamily::SwitchOff: return device.SwitchingOffLosses[t.Record].Voltages.size();
-      case CurveFamily::SwitchRec: return device.SwitchingRecLosses[t.Record].Voltages.size();
-      default: return device.SwitchingReverseRecoveryCharges[t.Record].Currents.size();
-    }
-  };
-  return InRange(t.Row, rows());
+  switch (t.Family) {
+    case CurveFamily::SwitchOn: return InRange(t.Row, device.SwitchingOnLosses[t.Record].Voltages.size());
+    case CurveFamily::SwitchOff: return InRange(t.Row, device.SwitchingOffLosses[t.Record].Voltages.size());
+    case CurveFamily::SwitchRec: return InRange(t.Row, device.SwitchingRecLosses[t.Record].Voltages.size());
+    case CurveFamily::Qrr: return InRange(t.Row, device.SwitchingReverseRecoveryCharges[t.Record].Currents.size());
+    default: return true;
+  }
 }
 
 QString DigitiserInputUnit(CurveFamily f) {
