@@ -4,9 +4,28 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QSpinBox>
 
 #include "platform/gui/qtext.h"
+
+namespace {
+
+// A floating-point edit: keeps every value of its range unrounded (17
+// decimals hold any double from 1 up) and shows the shortest text of it.
+class FloatingPointEdit : public QDoubleSpinBox {
+ public:
+  explicit FloatingPointEdit(QWidget* parent) : QDoubleSpinBox(parent) { setDecimals(17); }
+
+ protected:
+  QString textFromValue(double value) const override {
+    QLocale l = locale();
+    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    return l.toString(value, 'f', QLocale::FloatingPointShortest);
+  }
+};
+
+}  // namespace
 
 TGlobalSettingsGroup::TGlobalSettingsGroup(QWidget* parent) : QGroupBox(parent) {
   setObjectName(QStringLiteral("GlobalSettingsGroup"));
@@ -21,9 +40,8 @@ TGlobalSettingsGroup::TGlobalSettingsGroup(QWidget* parent) : QGroupBox(parent) 
   IntegrationStepsEdit->setObjectName(QStringLiteral("IntegrationStepsEdit"));
   IntegrationStepsEdit->setRange(10, 99999);
   IntegrationStepsEdit->setValue(100);
-  GridFrequencyEdit = new QDoubleSpinBox(this);
+  GridFrequencyEdit = new FloatingPointEdit(this);
   GridFrequencyEdit->setObjectName(QStringLiteral("GridFrequencyEdit"));
-  GridFrequencyEdit->setDecimals(2);
   GridFrequencyEdit->setRange(kMinGridFrequency, 1e6);
   GridFrequencyEdit->setValue(50);
   HeatsinkTempEdit = new QSpinBox(this);

@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 
+#include "app/devicetreepanel.h"
 #include "app/floatedit.h"
 #include "app/mainfrm.h"
 #include "app/presetpanel.h"
@@ -16,14 +17,14 @@
 
 namespace {
 
-// A value the edit cannot hold leaves it as it was (no clamping).
-bool Fits(const QDoubleSpinBox* e, double v) { return v >= e->minimum() && v <= e->maximum(); }
+RemoteRange RangeOf(const QDoubleSpinBox* e) { return {e->minimum(), e->maximum()}; }
+RemoteRange RangeOf(const QSpinBox* e) { return {double(e->minimum()), double(e->maximum())}; }
 
 // The edits are written under GUIUpdate, so the preset panel's change
 // handlers do not commit the panel ("System berechnen" does that); the global
-// settings edits take effect through their own change handler.
+// settings edits take effect through their own change handler. The values
+// arrive checked against the edit's range.
 void SetEdit(Tmainform& main, QDoubleSpinBox* e, double v) {
-  if (!Fits(e, v)) return;
   GuiGuard guard(main.GUIUpdate);
   e->setValue(v);
 }
@@ -40,20 +41,33 @@ void TmainformRemote::SetUoutrms(double v) { SetEdit(main_, main_.PresetPanel->U
 void TmainformRemote::SetPout(double v) { SetEdit(main_, main_.PresetPanel->PoutEdit, v); }
 void TmainformRemote::SetGridFrequency(double v) { SetEdit(main_, main_.GridFrequencyEdit, v); }
 
+size_t TmainformRemote::DeviceCount() const { return Engine().Devices.size(); }
+
+RemoteRange TmainformRemote::Range(int32_t command) const {
+  const TPresetPanel& p = *main_.PresetPanel;
+  switch (command) {
+    case cmdUin: return RangeOf(p.UinEdit);
+    case cmdIinMax: return RangeOf(p.IinMaxEdit);
+    case cmdUoutrms: return RangeOf(p.UoutrmsEdit);
+    case cmdPout: return RangeOf(p.PoutEdit);
+    case cmdHeatsinkTemp: return RangeOf(main_.HeatsinkTempEdit);
+    case cmdCosphi: return RangeOf(p.cosphiEdit);
+    case cmdGridFrequency: return RangeOf(main_.GridFrequencyEdit);
+    case cmdJunctionTemperature: return RangeOf(main_.DeviceTreePanel->JunctionTemperatureEdit);
+    default: return {0, 0};
+  }
+}
+
 void TmainformRemote::SetCosphi(double magnitude, bool capacitive) {
   QDoubleSpinBox* e = main_.PresetPanel->cosphiEdit;
-  if (!Fits(e, magnitude)) return;
   GuiGuard guard(main_.GUIUpdate);
   main_.PresetPanel->KapazitiveBlindleistungCheckbox->setChecked(capacitive);
   e->setValue(magnitude);
 }
 
 void TmainformRemote::SetHeatsinkTemperature(double celsius) {
-  QSpinBox* e = main_.HeatsinkTempEdit;
-  const double v = RoundHalfEven(celsius);
-  if (v < e->minimum() || v > e->maximum()) return;
   GuiGuard guard(main_.GUIUpdate);
-  e->setValue(static_cast<int>(v));
+  main_.HeatsinkTempEdit->setValue(RoundToInt(celsius));
 }
 
 void TmainformRemote::SetJunctionTemperature(const Guid& device, double celsius) {
