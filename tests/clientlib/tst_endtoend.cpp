@@ -1,5 +1,6 @@
 // The real program and the client library together: zephalon runs offscreen
-// with a project and its remote-control server ticked on the default port, and
+// with a project and its remote-control server ticked on the default port
+// (tests/clientlib/own_network.sh gives it a network of its own), and
 // a C host program drives it through libZephalonLib.so. Every answer must equal
 // what the driver calculates for the same project.
 #include <QDir>
@@ -143,7 +144,11 @@ class EndToEndTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    if (!PortFree(kDefaultPort)) QSKIP("the default port 22090 is in use on this machine");
+    // The program's port is the default one (the port text is not stored), so
+    // the test cannot move: a taken port is a failure with its reason.
+    if (!PortFree(kDefaultPort))
+      QFAIL("port 22090 on 127.0.0.1 is in use by another program; the test needs it free "
+            "(ctest runs it in a network namespace of its own where the machine allows that)");
   }
 
   void cleanupTestCase() {
