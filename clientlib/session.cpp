@@ -43,11 +43,6 @@ void ZPSession::SetDeviceCount(double count) {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-int RemainingMs(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left < 0 ? 0 : static_cast<int>(left);
-}
 }  // namespace
 
 bool ZPSession::EnsureConnected(int timeoutMs) {
