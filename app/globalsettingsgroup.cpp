@@ -1,31 +1,11 @@
 #include "app/globalsettingsgroup.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
-#include <QSpinBox>
 
+#include "app/floatedit.h"
 #include "platform/gui/qtext.h"
-
-namespace {
-
-// A floating-point edit: keeps every value of its range unrounded (17
-// decimals hold any double from 1 up) and shows the shortest text of it.
-class FloatingPointEdit : public QDoubleSpinBox {
- public:
-  explicit FloatingPointEdit(QWidget* parent) : QDoubleSpinBox(parent) { setDecimals(17); }
-
- protected:
-  QString textFromValue(double value) const override {
-    QLocale l = locale();
-    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-    return l.toString(value, 'f', QLocale::FloatingPointShortest);
-  }
-};
-
-}  // namespace
 
 TGlobalSettingsGroup::TGlobalSettingsGroup(QWidget* parent) : QGroupBox(parent) {
   setObjectName(QStringLiteral("GlobalSettingsGroup"));
@@ -36,18 +16,15 @@ TGlobalSettingsGroup::TGlobalSettingsGroup(QWidget* parent) : QGroupBox(parent) 
     BindText(l, text);
     return l;
   };
-  IntegrationStepsEdit = new QSpinBox(this);
+  IntegrationStepsEdit = new TFloatEdit(10, 99999, 0, this);
   IntegrationStepsEdit->setObjectName(QStringLiteral("IntegrationStepsEdit"));
-  IntegrationStepsEdit->setRange(10, 99999);
-  IntegrationStepsEdit->setValue(100);
-  GridFrequencyEdit = new FloatingPointEdit(this);
+  IntegrationStepsEdit->ShowValue(100);
+  GridFrequencyEdit = new TFloatEdit(kMinGridFrequency, 1e6, 2, this);
   GridFrequencyEdit->setObjectName(QStringLiteral("GridFrequencyEdit"));
-  GridFrequencyEdit->setRange(kMinGridFrequency, 1e6);
-  GridFrequencyEdit->setValue(50);
-  HeatsinkTempEdit = new QSpinBox(this);
+  GridFrequencyEdit->ShowValue(50);
+  HeatsinkTempEdit = new TFloatEdit(1, 1000, 0, this);
   HeatsinkTempEdit->setObjectName(QStringLiteral("HeatsinkTempEdit"));
-  HeatsinkTempEdit->setRange(1, 1000);
-  HeatsinkTempEdit->setValue(95);
+  HeatsinkTempEdit->ShowValue(95);
   UseRealModulesCheckbox = new QCheckBox(this);
   UseRealModulesCheckbox->setObjectName(QStringLiteral("UseRealModulesCheckbox"));
   BindText(UseRealModulesCheckbox, "Reale Module");

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QSpinBox>
 
 #include "app/devicetreepanel.h"
 #include "app/floatedit.h"
@@ -18,15 +17,14 @@
 namespace {
 
 RemoteRange RangeOf(const QDoubleSpinBox* e) { return {e->minimum(), e->maximum()}; }
-RemoteRange RangeOf(const QSpinBox* e) { return {double(e->minimum()), double(e->maximum())}; }
 
 // The edits are written under GUIUpdate, so the preset panel's change
 // handlers do not commit the panel ("System berechnen" does that); the global
-// settings edits take effect through their own change handler. The values
-// arrive checked against the edit's range.
-void SetEdit(Tmainform& main, QDoubleSpinBox* e, double v) {
+// settings edits take effect through their own change handler. A remote value
+// counts as a change of its edit; it arrives checked against the edit's range.
+void SetEdit(Tmainform& main, TFloatEdit* e, double v) {
   GuiGuard guard(main.GUIUpdate);
-  e->setValue(v);
+  e->ChangeValue(v);
 }
 
 }  // namespace
@@ -39,7 +37,20 @@ void TmainformRemote::SetUin(double v) { SetEdit(main_, main_.PresetPanel->UinEd
 void TmainformRemote::SetIinMax(double v) { SetEdit(main_, main_.PresetPanel->IinMaxEdit, v); }
 void TmainformRemote::SetUoutrms(double v) { SetEdit(main_, main_.PresetPanel->UoutrmsEdit, v); }
 void TmainformRemote::SetPout(double v) { SetEdit(main_, main_.PresetPanel->PoutEdit, v); }
-void TmainformRemote::SetGridFrequency(double v) { SetEdit(main_, main_.GridFrequencyEdit, v); }
+// The grid frequency edit is a floating-point one: it keeps the value as
+// sent, unrounded, as a value it shows; its change handler carries it into the
+// calculation settings.
+void TmainformRemote::SetGridFrequency(double v) {
+  TFloatEdit* e = main_.GridFrequencyEdit;
+  bool handled = false;
+  const auto watch = QObject::connect(e, &QDoubleSpinBox::valueChanged, [&handled] { handled = true; });
+  {
+    GuiGuard guard(main_.GUIUpdate);
+    e->ShowValue(v);
+  }
+  QObject::disconnect(watch);
+  if (!handled) main_.GlobalValuesEditChange();
+}
 
 size_t TmainformRemote::DeviceCount() const { return Engine().Devices.size(); }
 
@@ -59,15 +70,14 @@ RemoteRange TmainformRemote::Range(int32_t command) const {
 }
 
 void TmainformRemote::SetCosphi(double magnitude, bool capacitive) {
-  QDoubleSpinBox* e = main_.PresetPanel->cosphiEdit;
   GuiGuard guard(main_.GUIUpdate);
   main_.PresetPanel->KapazitiveBlindleistungCheckbox->setChecked(capacitive);
-  e->setValue(magnitude);
+  main_.PresetPanel->cosphiEdit->ChangeValue(magnitude);
 }
 
 void TmainformRemote::SetHeatsinkTemperature(double celsius) {
   GuiGuard guard(main_.GUIUpdate);
-  main_.HeatsinkTempEdit->setValue(RoundToInt(celsius));
+  main_.HeatsinkTempEdit->ChangeValue(RoundHalfEven(celsius));
 }
 
 void TmainformRemote::SetJunctionTemperature(const Guid& device, double celsius) {

@@ -206,18 +206,18 @@ class RemoteMainformTest : public QObject {
     QFETCH(double, value);
     Tmainform& m = M();
     TPresetPanel& p = *m.PresetPanel;
-    const double uin = p.UinEdit->value(), cosphi = p.cosphiEdit->value(), frequency = m.GridFrequencyEdit->value();
-    const int heatsink = m.HeatsinkTempEdit->value();
+    const double uin = p.UinEdit->Value(), cosphi = p.cosphiEdit->Value(), frequency = m.GridFrequencyEdit->Value();
+    const double heatsink = m.HeatsinkTempEdit->Value();
     const int32_t tj = Temperature(m, kIgbt);
     Send({Cmd(cmdUin, 333), Cmd(cmdHeatsinkTemp, 60), Cmd(code, value, kIgbt), Cmd(cmdCalculate)});
     QTRY_COMPARE_WITH_TIMEOUT(client_->state(), QAbstractSocket::UnconnectedState, 5000);
     QVERIFY(received_.isEmpty());
     QCOMPARE(Engine().Reports.back().Messagetext, std::string("Fehler bei TCP-Verarbeitung"));
     QVERIFY(m.dxRibbonStatusBar1->PanelVisible(1));
-    QCOMPARE(p.UinEdit->value(), uin);
-    QCOMPARE(p.cosphiEdit->value(), cosphi);
-    QCOMPARE(m.HeatsinkTempEdit->value(), heatsink);
-    QCOMPARE(m.GridFrequencyEdit->value(), frequency);
+    QCOMPARE(p.UinEdit->Value(), uin);
+    QCOMPARE(p.cosphiEdit->Value(), cosphi);
+    QCOMPARE(m.HeatsinkTempEdit->Value(), heatsink);
+    QCOMPARE(m.GridFrequencyEdit->Value(), frequency);
     QCOMPARE(Temperature(m, kIgbt), tj);
   }
 
@@ -226,7 +226,8 @@ class RemoteMainformTest : public QObject {
     Tmainform& m = M();
     Send({Cmd(cmdGridFrequency, 50.123456789), Cmd(cmdCalculate)});
     QCOMPARE(Answer(3).size(), size_t(3));
-    QCOMPARE(m.GridFrequencyEdit->value(), 50.123456789);
+    QCOMPARE(m.GridFrequencyEdit->Value(), 50.123456789);
+    QCOMPARE(m.GridFrequencyEdit->text().replace(',', '.'), QStringLiteral("50.123456789"));
     QCOMPARE(Engine().CalcSettings.GridFrequency, 50.123456789);
     QCOMPARE(Engine().CalcSettings.GridPeriod, 1 / 50.123456789);
   }
