@@ -4,9 +4,10 @@
 // peer whose address is not a loopback one.
 //
 // Each connection keeps a receive buffer. As soon as it holds whole 28-byte
-// commands up to a command 255, those run as one request, and the bytes after
-// them stay for the next; what remains runs (whole commands, no 255) or is
-// dropped once nothing has arrived for the quiet time. The answers of a request
+// commands up to a command 255 (with the commands 255 right after it), those
+// run as one request, one request per turn of the event loop, and the bytes
+// after them stay for the next; what remains runs (whole commands, no 255) or
+// is dropped once nothing has arrived for the quiet time. The answers of a request
 // are sent only when all of it succeeded; a request that fails is reported and
 // closes its connection. While the target is busy, requests wait in their
 // buffers; a client that closes its side meanwhile is taken as gone and its
