@@ -4,6 +4,7 @@
 // a C host program drives it through libZephalonLib.so. Every answer must equal
 // what the driver calculates for the same project.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -217,6 +218,20 @@ class EndToEndTest : public QObject {
     const HostRun other = RunHost(count, outputs, inputs);
     CompareWithDriver(other, listed, changed);
     QVERIFY(other.out != own.out);
+
+    // A heatsink temperature outside its edit's range (1..1000 °C) is refused:
+    // the program closes the connection, so the call ends with -1 at once and
+    // the outputs stay as they were.
+    std::vector<double> refused = inputs;
+    refused[4] = 0;
+    QElapsedTimer t;
+    t.start();
+    const HostRun none = RunHost(count, outputs, refused);
+    QCOMPARE(none.result, -1.0);
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(none.out, std::vector<double>(size_t(outputs), -777.0));
+    // The next call connects again and is answered.
+    CompareWithDriver(RunHost(count, outputs, inputs), listed, changed);
 
     program_.kill();
     QVERIFY(program_.waitForFinished(10000));
