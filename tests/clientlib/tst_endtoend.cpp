@@ -230,7 +230,7 @@ class EndToEndTest : public QObject {
     QCOMPARE(none.result, -1.0);
     QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(none.out, std::vector<double>(size_t(outputs), -777.0));
-    // The next call connects again and is answered.
+    // The program goes on serving.
     CompareWithDriver(RunHost(count, outputs, inputs), listed, changed);
 
     program_.kill();
