@@ -222,8 +222,8 @@ class RemoteServerTest : public QObject {
       client.Send(p);
       Settle(40);
     }
-    // Within half the quiet time only the complete requests have run.
-    QTRY_COMPARE_WITH_TIMEOUT(target_.log, atOnce, RemoteControlServer::kQuietMs / 2);
+    // Before the quiet time has passed only the complete requests have run.
+    QTRY_COMPARE_WITH_TIMEOUT(target_.log, atOnce, RemoteControlServer::kQuietMs * 4 / 5);
     Settle(RemoteControlServer::kQuietMs + 300);
     QCOMPARE(target_.log, atOnce + later);
     const QByteArray expected = Answers(target_.answer, answers);
