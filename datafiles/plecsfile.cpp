@@ -45,7 +45,7 @@ std::string AttributeOf(const XmlElement& e, std::string_view name) {
 // A value list: numbers with "." as decimal separator, split on any white space.
 std::vector<double> Values(const XmlElement& e) {
   std::vector<double> out;
-  const std::string& t = e.Text();
+  const std::string t(e.Text());
   size_t i = 0;
   while (i < t.size()) {
     while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
@@ -232,7 +232,7 @@ void ImportPLECSFile(const std::string& path, TDevice& device) {
     ReadSwitching(*off, d.SwitchingOffLosses, &TSwitchingOffLosses::Eoff);
   d.CommentOnLossesData.clear();
   if (const XmlElement* comment = Child(package, "Comment"))
-    for (const XmlElement* line : Children(*comment, "Line")) d.CommentOnLossesData += "\r\n" + line->Text();
+    for (const XmlElement* line : Children(*comment, "Line")) d.CommentOnLossesData += "\r\n" + std::string(line->Text());
 
   ValidateDeviceCurves(d);
   RefitAndSortDevice(d, DeviceIGBT);
