@@ -26,6 +26,7 @@
 
 #include "datafiles/devicexml.h"
 #include "editors/curvefamilies.h"
+#include "editors/deviceeditparts.h"
 #include "engine/curves.h"
 #include "engine/devices.h"
 #include "engine/host.h"
@@ -754,16 +755,11 @@ void TIGBTEditForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   UpperPages->setCurrentIndex(0);
   PageControl->setCurrentIndex(0);
-  if (!ZephalonFileToLoad.empty()) {
-    // Taken before the load, so a failed load is not repeated on the next device.
-    const std::string path = std::move(ZephalonFileToLoad);
-    ZephalonFileToLoad.clear();
-    RunCommand([&] { LoadDeviceFile(path); });
-  }
-  RunCommand([this] {
-    RefreshGUI();
-    UpdateControlStates();
-  });
+  ShowDeviceEditor(ZephalonFileToLoad, [this](const std::string& path) { LoadDeviceFile(path); },
+                   [this] {
+                     RefreshGUI();
+                     UpdateControlStates();
+                   });
   DeviceBezeichnungEdit->setFocus();
   DeviceBezeichnungEdit->selectAll();
   Timer1->start();
