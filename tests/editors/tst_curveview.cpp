@@ -14,6 +14,7 @@
 
 #include "datafiles/plecsfile.h"
 #include "editors/curveview.h"
+#include "editors/diodeeditfrm.h"
 #include "editors/igbteditfrm.h"
 #include "engine/curves.h"
 #include "engine/defaults.h"
@@ -514,6 +515,35 @@ class CurveViewTest : public QObject {
     e.PaintNow();
     QCOMPARE(rec.starts, 0);
     QCOMPARE(e.StuetzpunkteForCoeffExport.Y, kept.Y);
+    e.Device = nullptr;
+    e.hide();
+  }
+
+  // The diode editor draws its four views through the curve view; the Qrr
+  // view's orange curve at the forward current of the voltage edit.
+  void DiodeEditorViews() {
+    TDevice d = Fixture({25, 125, 150});
+    d.DeviceType = DeviceDiode;
+    TDiodeEditForm e;
+    e.Device = &d;
+    e.resize(1100, 760);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    DiagramRecorder rec;
+    e.Kit.SetRecorder(&rec);
+    const char* titles[] = {"Spannungsabfall über Vorwärtsstrom", "Schaltenergien über Vorwärtsstrom",
+                            "Schaltenergien über Gatewiderstand", "Qrr über Stromanstieg"};
+    e.Options.FittingCurveVoltageEdit->setValue(60);
+    for (int tab = 0; tab < 4; ++tab) {
+      e.PageControl->setCurrentIndex(tab);
+      rec.Clear();
+      e.PaintNow();
+      QCOMPARE(rec.Texts("title"), QStringList({titles[tab]}));
+      QCOMPARE(rec.Count("marker"), tab == 1 || tab == 3 ? 3 * 3 * 6 : 3 * 6);
+    }
+    QCOMPARE(int(e.StuetzpunkteForCoeffExport.Count), 41);
+    QCOMPARE(rec.Texts("legend"), QStringList({"25°C", "125°C", "150°C"}));
+    e.Kit.SetRecorder(nullptr);
     e.Device = nullptr;
     e.hide();
   }
