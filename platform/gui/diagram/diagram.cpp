@@ -114,7 +114,7 @@ QString TickLabel(double value, double step) {
   if (Finite(step) && step > 0) {
     for (int d = 0; d <= 4; ++d) {
       const double s = step * std::pow(10.0, d);
-      if (std::abs(s - std::nearbyint(s)) < 1e-6 * std::max(1.0, s)) {
+      if (std::abs(s - std::nearbyint(s)) < 1e-9 * std::max(1.0, s)) {
         dec = d;
         break;
       }
@@ -357,6 +357,7 @@ void DiagramKit::Title(const QString& text) {
 }
 
 void DiagramKit::SetPen(const QColor& c, double width) {
+  if (c == pen_ && width == penWidth_) return;  // the polyline goes on
   Flush();
   pen_ = c;
   penWidth_ = width;

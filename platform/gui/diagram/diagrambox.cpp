@@ -11,12 +11,12 @@ DiagramBox::DiagramBox(QWidget* parent) : QWidget(parent) {
 
 void DiagramBox::SetPicture(const QImage& picture) {
   picture_ = picture;
-  update();
+  if (!painting_) update();
 }
 
 void DiagramBox::paintEvent(QPaintEvent*) {
   // A new size asks the window for a new drawing, once per size.
-  if (picture_.size() != size() && OnPaint && !painting_ && requested_ != size()) {
+  if (OnPaint && !painting_ && (DrawOnEveryPaint || (picture_.size() != size() && requested_ != size()))) {
     requested_ = size();
     painting_ = true;
     OnPaint();

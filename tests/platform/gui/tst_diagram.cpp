@@ -237,6 +237,7 @@ class DiagramTest : public QObject {
     QCOMPARE(TickLabel(100.0 / 12 * 2, 100.0 / 12), QStringLiteral("16,7"));
     QCOMPARE(TickLabel(1e-17, 0.1), QStringLiteral("0,0"));
     QCOMPARE(TickLabel(1500, 250), QStringLiteral("1500"));
+    QCOMPARE(TickLabel(350 + 650.0 / 12, 650.0 / 12), QStringLiteral("404"));
   }
 
   void EmptyAndBrokenRangesDrawFinite() {
