@@ -48,6 +48,8 @@ class OperationAreaTest : public QObject {
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_));
   }
+  // A test that ends early leaves no recorder of its own behind.
+  void cleanup() { form_->Kit.SetRecorder(nullptr); }
   void cleanupTestCase() {
     delete form_;
     SetHost(nullptr);

@@ -611,9 +611,10 @@ void DiagramKit::Axis2D(bool vertical, const QString& caption, double min, doubl
   if (vertical) {
     DrawLine(QPolygonF{p.topLeft(), p.bottomLeft()}, frame, QStringLiteral("frame"), false, {});
     DrawLine(QPolygonF{p.topRight(), p.bottomRight()}, frame, QStringLiteral("frame"), false, {});
-    // Above the axis, from the left edge: the tick labels need the left margin.
-    DrawText(QPointF(4 * u, p.top() - 4 * u), Qt::AlignLeft | Qt::AlignBottom, caption, Qt::black,
-             QStringLiteral("caption-y"));
+    // From the left edge, above the band of the legend (top at 50 × m): the
+    // tick labels need the left margin.
+    DrawText(QPointF(4 * u, std::min(p.top() - 4 * u, 48 * u)), Qt::AlignLeft | Qt::AlignBottom, caption,
+             Qt::black, QStringLiteral("caption-y"));
   } else {
     DrawLine(QPolygonF{p.bottomLeft(), p.bottomRight()}, frame, QStringLiteral("frame"), false, {});
     DrawLine(QPolygonF{p.topLeft(), p.topRight()}, frame, QStringLiteral("frame"), false, {});

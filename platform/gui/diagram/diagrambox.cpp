@@ -29,7 +29,10 @@ void DiagramBox::paintEvent(QPaintEvent*) {
 
 void DiagramBox::resizeEvent(QResizeEvent*) { update(); }
 
-void DiagramBox::mousePressEvent(QMouseEvent* e) { emit MousePressed(e->position().toPoint(), e->button()); }
+void DiagramBox::mousePressEvent(QMouseEvent* e) {
+  emit MousePressed(e->position().toPoint(), e->button());
+  emit MousePressedWith(e->position().toPoint(), e->buttons(), e->modifiers());
+}
 
 void DiagramBox::mouseReleaseEvent(QMouseEvent* e) { emit MouseReleased(e->position().toPoint(), e->button()); }
 

@@ -23,6 +23,8 @@ class DiagramBox : public QWidget {
 
  signals:
   void MousePressed(QPoint pos, Qt::MouseButton button);
+  // The same press with every button held and the modifier keys.
+  void MousePressedWith(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
   void MouseReleased(QPoint pos, Qt::MouseButton button);
   void MouseMoved(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
   // Whole wheel steps, positive up.

@@ -89,7 +89,8 @@ bool WriteDiagramPicture(DiagramKit& kit, const QString& path, int scale) {
   const QString ext = QFileInfo(path).suffix().toLower();
   if (ext == QLatin1String("svg") || ext == QLatin1String("wmf") || ext == QLatin1String("emf"))
     return kit.SaveVector(path, scale);
-  return kit.SaveBitmap(path);
+  if (ext == QLatin1String("bmp") || ext == QLatin1String("png")) return kit.SaveBitmap(path);
+  return false;  // a format the kit does not write
 }
 
 bool ExportDiagramPicture(DiagramKit& kit, const FileDialogSpec& spec, int scale) {

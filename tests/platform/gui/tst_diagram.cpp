@@ -445,14 +445,15 @@ class DiagramTest : public QObject {
       QFile f(locked);
       QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    for (const char* name : {"bild.bmp", "bild.svg"}) {
+    for (const QString& path : {locked + "/bild.bmp", locked + "/bild.svg", dir.filePath("bild.gif")}) {
       prompts.Clear();
-      prompts.QueueText(locked + "/" + name);
+      prompts.QueueText(path);
       QVERIFY(!ExportDiagramPicture(kit, spec, 1));
       const auto msgs = prompts.Of(ScriptedPrompts::Kind::Message);
       QCOMPARE(msgs.size(), size_t(1));
       QCOMPARE(msgs[0].text, QString::fromUtf8("Fehler beim Export oder nicht unterstütztes Grafikformat!"));
     }
+    QVERIFY(!QFile::exists(dir.filePath("bild.gif")) && !QFile::exists(dir.filePath("bild.bmp")));
     prompts.Clear();
     prompts.QueueText(dir.filePath("ok.bmp"));
     QVERIFY(ExportDiagramPicture(kit, spec, 1));
