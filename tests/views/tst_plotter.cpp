@@ -20,6 +20,8 @@
 #include "engine/waveforms.h"
 #include "platform/format.h"
 #include "platform/gui/diagram/recorder.h"
+#include "platform/gui/prompts.h"
+#include "platform/language.h"
 #include "views/plotter.h"
 #include "views/plotterfrm.h"
 
@@ -229,6 +231,55 @@ class PlotterTest : public QObject {
     QCOMPARE(Engine().Reports.size(), reports);
   }
 
+  void NoSelectionAndPanelToggle() {
+    DiagramRecorder rec;
+    form_->Kit.SetRecorder(&rec);
+    form_->DrawSelectBox->setCurrentIndex(-1);
+    rec.Clear();
+    form_->RepaintGraph();
+    QCOMPARE(rec.Count("frame"), 4);
+    QCOMPARE(rec.Count("curve"), 0);
+    // A right click hides the side panel and narrows the window by its width; a second restores both.
+    const int w = form_->width(), pw = form_->Panel1->width();
+    QTest::mousePress(form_->PaintBox1, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
+    QVERIFY(!form_->Panel1->isVisible());
+    QCOMPARE(form_->width(), w - pw);
+    QTest::mousePress(form_->PaintBox1, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
+    QVERIFY(form_->Panel1->isVisible());
+    QCOMPARE(form_->width(), w);
+    // A left drag turns the view within 0..90; the right button does not.
+    form_->DrawSelectBox->setCurrentIndex(0);
+    form_->View.PaintPosition = 80;
+    QTest::mousePress(form_->PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), form_->PaintBox1->mapToGlobal(QPointF(60, 40)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_->PaintBox1, &move);
+    QCOMPARE(form_->View.PaintPosition, 90);
+    QTest::mouseRelease(form_->PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+  }
+
+  void Export() {
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    prompts.QueueCancel();
+    form_->ExportGraphBtnClick();
+    QVERIFY(prompts.Of(ScriptedPrompts::Kind::Message).empty());
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    // A metafile name is written as SVG at the scale of the edit.
+    form_->ScaleEdit->setValue(2);
+    prompts.QueueText(dir.filePath("bild.wmf"));
+    form_->ExportGraphBtnClick();
+    QVERIFY(prompts.Of(ScriptedPrompts::Kind::Message).empty());
+    QVERIFY(QFile::exists(dir.filePath("bild.svg")));
+    prompts.QueueText(dir.filePath("bild.bmp"));
+    form_->ExportGraphBtnClick();
+    QCOMPARE(QImage(dir.filePath("bild.bmp")).size(), form_->PaintBox1->size() * host_.AntiAliasMode());
+    prompts.QueueText(dir.filePath("bild.txt"));
+    form_->ExportGraphBtnClick();
+    QCOMPARE(prompts.Of(ScriptedPrompts::Kind::Message).size(), size_t(1));
+    QVERIFY(!QFile::exists(dir.filePath("bild.txt")));
+  }
+
   void Grabs() {
     QString out = qEnvironmentVariable("ZEPHALON_GRAB_DIR");
     if (out.isEmpty()) out = QDir::temp().filePath("grabs");
@@ -240,6 +291,14 @@ class PlotterTest : public QObject {
       form_->DrawSelectBox->setCurrentIndex(item);
       if (item <= 1) Sweep(SweepInputVoltage, 350, 450, 3, 12);
       QVERIFY(form_->grab().save(out + QStringLiteral("/plotter-%1.png").arg(item)));
+    }
+    // English (when the catalogue is built).
+    if (SwitchLanguage("en", ZEPHALON_BIN_DIR "/locale")) {
+      form_->Retranslate();
+      form_->DrawSelectBox->setCurrentIndex(5);
+      QVERIFY(form_->grab().save(out + QStringLiteral("/plotter-en.png")));
+      SwitchLanguage("de", ZEPHALON_BIN_DIR "/locale");
+      form_->Retranslate();
     }
   }
 };
