@@ -674,52 +674,59 @@ void Tplotterform::DrawTimeFunction(const QString& caption, const QColor& colour
   Kit.LegendEntry(caption);
 }
 
-void Tplotterform::DrawDCInductorCurrents() {
+void Tplotterform::DrawTimeView(std::initializer_list<TimeCurve> curves, bool needsChoice, bool borders) {
   Prepare2DDiagram();
-  const TDevice* dev = nullptr;
-  const TLossFraction* lf = nullptr;
   TCircuitData* c = CurrentCircuit();
-  if (c && ValidChoice(dev, lf)) {
+  const TDevice* dev = &NoDevice();
+  const TLossFraction* lf = &NoFraction();
+  TLossFraction copy;
+  bool ok = c != nullptr;
+  if (ok && needsChoice) {
+    ok = ValidChoice(dev, lf);
+    if (ok) {
+      copy = *lf;  // the stored loss fraction keeps its values
+      try {
+        EvalLossFractionValues(copy, Host().MainParser());
+      } catch (const std::exception&) {
+        ok = false;
+      }
+      lf = &copy;
+    }
+  }
+  if (ok) {
+    if (borders) DrawIntegrationBorders(*lf);
     FormulaParser& p = Host().MainParser();
     const TCalcSettings& st = Engine().CalcSettings;
-    TLossFraction copy = *lf;  // the stored loss fraction keeps its values
-    bool ok = true;
-    try {
-      EvalLossFractionValues(copy, p);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    if (ok) {
-      DrawTimeFunction(qzt("i.Swdc(t)"), Qt::red, [&](double t) { return DCDCSwitchCurrentAt(*c, *dev, copy, t, p, st); }, 1, true);
-      DrawTimeFunction(qzt("i.Ddc(t)"), Qt::blue, [&](double t) { return DCDCDiodeCurrentAt(*c, *dev, copy, t, p, st); }, 1, true);
-      DrawTimeFunction(qzt("i.Ldc(t)"), QColor(0, 255, 0), [&](double t) { return DCDCInductorCurrentAt(*c, *dev, copy, t, p, st); }, 1, false);
+    for (const TimeCurve& k : curves) {
+      const QString caption = k.translate ? qzt(k.caption) : QString::fromLatin1(k.caption);
+      DrawTimeFunction(
+          caption, k.colour,
+          [&](double t) { return k.fn ? k.fn(*c, *dev, *lf, t, st) : k.pfn(*c, *dev, *lf, t, p, st); }, k.scale,
+          k.clamp);
     }
   }
   FinishDiagram();
+}
+
+void Tplotterform::DrawDCInductorCurrents() {
+  DrawTimeView({{zt_noop("i.Swdc(t)"), true, Qt::red, nullptr, DCDCSwitchCurrentAt, 1, true},
+                {zt_noop("i.Ddc(t)"), true, Qt::blue, nullptr, DCDCDiodeCurrentAt, 1, true},
+                {zt_noop("i.Ldc(t)"), true, QColor(0, 255, 0), nullptr, DCDCInductorCurrentAt, 1, false}},
+               true, false);
 }
 
 void Tplotterform::DrawACInductorCurrent() {
-  Prepare2DDiagram();
-  if (TCircuitData* c = CurrentCircuit()) {
-    const TCalcSettings& st = Engine().CalcSettings;
-    const auto fn = [&](TTimeFunction f) { return [&, f](double t) { return f(*c, NoDevice(), NoFraction(), t, st); }; };
-    DrawTimeFunction(qzt("i.Lac(t) PosEnv"), Qt::blue, fn(ACCurrentUpperEnvelopeAt), 1, false);
-    DrawTimeFunction(qzt("i.Lac(t) Ideal"), Qt::red, fn(ACCurrentAt), 1, false);
-    DrawTimeFunction(qzt("i.Lac(t) NegEnv"), QColor(0, 255, 0), fn(ACCurrentLowerEnvelopeAt), 1, false);
-  }
-  FinishDiagram();
+  DrawTimeView({{zt_noop("i.Lac(t) PosEnv"), true, Qt::blue, ACCurrentUpperEnvelopeAt},
+                {zt_noop("i.Lac(t) Ideal"), true, Qt::red, ACCurrentAt},
+                {zt_noop("i.Lac(t) NegEnv"), true, QColor(0, 255, 0), ACCurrentLowerEnvelopeAt}},
+               false, false);
 }
 
 void Tplotterform::DrawACOutputQuantities() {
-  Prepare2DDiagram();
-  if (TCircuitData* c = CurrentCircuit()) {
-    const TCalcSettings& st = Engine().CalcSettings;
-    const auto fn = [&](TTimeFunction f) { return [&, f](double t) { return f(*c, NoDevice(), NoFraction(), t, st); }; };
-    DrawTimeFunction(qzt("u.ac(t)"), Qt::blue, fn(GridVoltageAt), 1, false);
-    DrawTimeFunction(qzt("i.ac(t)"), Qt::red, fn(ACCurrentAt), 1, false);
-    DrawTimeFunction(qzt("p.ac(t)"), QColor(0, 255, 0), fn(ACPowerAt), 0.001, false);
-  }
-  FinishDiagram();
+  DrawTimeView({{zt_noop("u.ac(t)"), true, Qt::blue, GridVoltageAt},
+                {zt_noop("i.ac(t)"), true, Qt::red, ACCurrentAt},
+                {zt_noop("p.ac(t)"), true, QColor(0, 255, 0), ACPowerAt, nullptr, 0.001}},
+               false, false);
 }
 
 void Tplotterform::DrawIntegrationBorders(const TLossFraction& lf) {
@@ -736,53 +743,15 @@ void Tplotterform::DrawIntegrationBorders(const TLossFraction& lf) {
 }
 
 void Tplotterform::DrawSemiconductorLosses() {
-  Prepare2DDiagram();
-  const TDevice* dev = nullptr;
-  const TLossFraction* lf = nullptr;
-  TCircuitData* c = CurrentCircuit();
-  if (c && ValidChoice(dev, lf)) {
-    FormulaParser& p = Host().MainParser();
-    const TCalcSettings& st = Engine().CalcSettings;
-    TLossFraction copy = *lf;
-    bool ok = true;
-    try {
-      EvalLossFractionValues(copy, p);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    if (ok) {
-      DrawIntegrationBorders(copy);
-      using Fn = double (*)(const TCircuitData&, const TDevice&, const TLossFraction&, double, FormulaParser&,
-                            const TCalcSettings&);
-      const auto fn = [&](Fn f) { return [&, f](double t) { return f(*c, *dev, copy, t, p, st); }; };
-      DrawTimeFunction(QStringLiteral("P.Cond(t)"), Qt::red, fn(ConductionLossCallback), 1, false);
-      DrawTimeFunction(QStringLiteral("P.SwOn(t)"), Qt::blue, fn(SwitchOnLossCallback), 1, false);
-      DrawTimeFunction(QStringLiteral("P.SwOff(t)"), QColor(0, 128, 0), fn(SwitchOffLossCallback), 1, false);
-      DrawTimeFunction(QStringLiteral("P.SwRec(t)"), QColor(128, 128, 0), fn(RecoveryLossCallback), 1, false);
-    }
-  }
-  FinishDiagram();
+  // The four captions are not translated.
+  DrawTimeView({{"P.Cond(t)", false, Qt::red, nullptr, ConductionLossCallback},
+                {"P.SwOn(t)", false, Qt::blue, nullptr, SwitchOnLossCallback},
+                {"P.SwOff(t)", false, QColor(0, 128, 0), nullptr, SwitchOffLossCallback},
+                {"P.SwRec(t)", false, QColor(128, 128, 0), nullptr, RecoveryLossCallback}},
+               true, true);
 }
 
-void Tplotterform::DrawDutyCycle() {
-  Prepare2DDiagram();
-  const TDevice* dev = nullptr;
-  const TLossFraction* lf = nullptr;
-  TCircuitData* c = CurrentCircuit();
-  if (c && ValidChoice(dev, lf)) {
-    const TCalcSettings& st = Engine().CalcSettings;
-    TLossFraction copy = *lf;
-    bool ok = true;
-    try {
-      EvalLossFractionValues(copy, Host().MainParser());
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    if (ok)
-      DrawTimeFunction(qzt("D_real(t)"), Qt::blue, [&](double t) { return CalcDutyCycleAt(*c, *dev, copy, t, st); }, 1, false);
-  }
-  FinishDiagram();
-}
+void Tplotterform::DrawDutyCycle() { DrawTimeView({{zt_noop("D_real(t)"), true, Qt::blue, CalcDutyCycleAt}}, true, false); }
 
 // ------------------------------------------------------------ export
 

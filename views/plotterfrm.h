@@ -4,9 +4,11 @@
 // functions of time of the current preset, drawn with the diagram kit.
 #include <QComboBox>
 #include <QWidget>
+#include <initializer_list>
 
 #include "platform/gui/diagram/diagram.h"
 #include "platform/gui/diagram/diagrambox.h"
+#include "engine/waveforms.h"
 #include "platform/gui/retranslatable.h"
 
 class QCheckBox;
@@ -15,9 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-struct TCircuitData;
-struct TDevice;
-struct TLossFraction;
 
 // A combo box that tells before it opens its list.
 class DropDownComboBox : public QComboBox {
@@ -95,6 +94,19 @@ class Tplotterform : public QWidget, public Retranslatable {
   template <class F>
   void DrawTimeFunction(const QString& caption, const QColor& colour, F&& f, double scale, bool clamp);
   void DrawIntegrationBorders(const TLossFraction& lf);
+  // One curve of a time-function view: a function with or without the evaluator.
+  struct TimeCurve {
+    const char* caption;
+    bool translate;
+    QColor colour;
+    TTimeFunction fn = nullptr;
+    TParserTimeFunction pfn = nullptr;
+    double scale = 1;
+    bool clamp = false;
+  };
+  // The standard frame with the curves; `needsChoice`: only with a valid device
+  // and loss fraction, whose values are evaluated into a copy.
+  void DrawTimeView(std::initializer_list<TimeCurve> curves, bool needsChoice, bool borders);
   void SetRange(QDoubleSpinBox* lo, QDoubleSpinBox* hi, double a, double b);
 
   bool sweeping_ = false;

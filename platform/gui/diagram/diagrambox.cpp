@@ -19,7 +19,11 @@ void DiagramBox::paintEvent(QPaintEvent*) {
   if (OnPaint && !painting_ && (DrawOnEveryPaint || (picture_.size() != size() && requested_ != size()))) {
     requested_ = size();
     painting_ = true;
-    OnPaint();
+    try {
+      OnPaint();
+    } catch (...) {
+      // Painting has no failure path: the box keeps its last picture.
+    }
     painting_ = false;
   }
   QPainter p(this);
