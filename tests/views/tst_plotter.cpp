@@ -197,6 +197,18 @@ class PlotterTest : public QObject {
     QVERIFY(std::abs(power.back()[0] - 0.03) < 1e-15);
     QCOMPARE(power[20][1], 0.001 * ACPowerAt(c, TDevice{}, TLossFraction{}, power[20][0], st));
 
+    form_->DrawSelectBox->setCurrentIndex(2);
+    rec.Clear();
+    form_->RepaintGraph();
+    {
+      TLossFraction dc = Engine().Devices[0].LossFractions[0];
+      EvalLossFractionValues(dc, host_.MainParser());
+      const auto inductor = CurveOf(rec, QColor(0, 255, 0));
+      QCOMPARE(inductor.size(), size_t(51));
+      QCOMPARE(inductor[40][1],
+               DCDCInductorCurrentAt(c, Engine().Devices[0], dc, inductor[40][0], host_.MainParser(), st));
+    }
+
     form_->DrawSelectBox->setCurrentIndex(6);
     rec.Clear();
     form_->RepaintGraph();
