@@ -238,6 +238,7 @@ class DiagramKit {
   QPen MakePen(const QColor& c, double width) const;  // width in buffer px, times the export scale
   QPen CurvePen() const;
   void ApplyFont(const char* family, double points);
+  void DrawYCaption();
   void Axis2D(bool vertical, const QString& caption, double min, double max, double step);
   void LineTo(const QPointF& p, const std::array<double, 3>& d, bool is3d);
   // 3-D helpers
@@ -263,6 +264,10 @@ class DiagramKit {
   QFont font_;
   double fontPoints_ = 12;
   Axis xAxis_, yAxis_;
+  std::vector<QRectF> taken_;  // title and legend boxes
+  QString yCaption_;           // drawn by Finish
+  QFont yCaptionFont_;
+  double yCaptionPoints_ = 12;
   QColor pen_ = Qt::black;
   double penWidth_ = 1;
   DiagramLineStyle style_ = DiagramLineStyle::Solid;

@@ -506,8 +506,18 @@ class DiagramTest : public QObject {
     QCOMPARE(lines[1].color, QColor(Qt::red));
     QVERIFY(lines[0].points[0].y() == lines[1].points[0].y());
     QVERIFY(lines[0].points[0].x() < lines[1].points[0].x());
-    // The legend comes last, after the curves.
-    QCOMPARE(rec.items.back().role, QStringLiteral("legend"));
+    // The legend comes after the curves; the y caption is clear of title and legend.
+    size_t lastCurve = 0, firstLegend = 0;
+    for (size_t i = 0; i < rec.items.size(); ++i) {
+      if (rec.items[i].role == "curve") lastCurve = i;
+      if (rec.items[i].role == "legend-frame" && firstLegend == 0) firstLegend = i;
+    }
+    QVERIFY(firstLegend > lastCurve);
+    const QRectF legendBox = frame[0].points.boundingRect();
+    const auto caption = rec.Of("caption-y");
+    QCOMPARE(caption.size(), size_t(1));
+    QVERIFY(caption[0].points[0].y() <= 75.0 * 2);
+    QVERIFY(!legendBox.contains(caption[0].points[0]));
 
     rec.Clear();
     kit.Prepare2DDiagram(QSize(500, 350), 2, Sample2D());
