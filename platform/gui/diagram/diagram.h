@@ -13,6 +13,11 @@
 //   kit_.LegendEntry("Kurve 1");                        // takes the pen colour
 //   kit_.TextAt(Qt::red, "MPP-Bereich", x, y);
 //   kit_.FinishDiagram(box);                            // legend, reduction, shows it
+//   // Tick steps default to (max - min) / 12 (Frame2DSpec::xStep/yStep = 0); a
+//   // step that is zero, negative or not finite falls back to that default.
+//   // Own frames: SizeBuffer, Start, PlotArea, TitleFont/Title, LabelFont,
+//   // XAxis/YAxis, ..., FinishDiagram(box, 0) puts the legend at the top edge.
+//   // Dashed lines: SetLineStyle(DiagramLineStyle::Dash, 8).
 //
 //   // 3-D
 //   Frame3DSpec f; f.title = ...; f.xMin.. f.zMax; f.xCaption ...; f.yFactor/zFactor/zoom
