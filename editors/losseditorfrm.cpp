@@ -174,7 +174,7 @@ void TLossPaintBox::mouseReleaseEvent(QMouseEvent* event) {
 Tlosseditorform::Tlosseditorform(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("losseditorform"));
   BindText(this, "Verlusteditor");
-  resize(1280, 780);
+  resize(1400, 800);
   auto* v = new QVBoxLayout(this);
   PageControl = new QTabWidget(this);
   auto* first = new QWidget(PageControl);
@@ -259,6 +259,8 @@ Tlosseditorform::Tlosseditorform(QWidget* parent) : QDialog(parent) {
 void Tlosseditorform::BuildFirstTab(QWidget* tab) {
   auto* outer = new QHBoxLayout(tab);
   auto* page = new QWidget(tab);
+  page->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  page->setMaximumWidth(760);
   outer->addWidget(page, 0);
   auto* grid = new QGridLayout(page);
 
@@ -278,6 +280,7 @@ void Tlosseditorform::BuildFirstTab(QWidget* tab) {
 
   QGroupBox* current = Group(page, zt_noop(" Bauteilstrom "));
   auto* cf = new QFormLayout(current);
+  cf->setRowWrapPolicy(QFormLayout::WrapLongRows);
   DeviceCurrentBox = new QComboBox(current);
   BindTip(DeviceCurrentBox, "Strom, welcher als Basis für die Verlustberechnung verwendet wird");
   DeviceCurrentScaleEdit =
@@ -306,6 +309,7 @@ void Tlosseditorform::BuildFirstTab(QWidget* tab) {
 
   QGroupBox* modulation = Group(page, zt_noop(" Modulationseinstellungen "));
   auto* mf = new QFormLayout(modulation);
+  mf->setRowWrapPolicy(QFormLayout::WrapLongRows);
   modulationbox = new QComboBox(modulation);
   modulationbox->setMaxVisibleItems(20);
   BindTip(modulationbox, "Wahl des verwendeten Modulationsverfahrens");
@@ -481,6 +485,11 @@ void Tlosseditorform::FillFixedLists() {
   for (const char* t : kGatingItems) gatebox->addItem(qzt(t));
   DeviceCurrentBox->clear();
   for (const char* t : kDeviceCurrentItems) DeviceCurrentBox->addItem(qzt(t));
+  // The long item texts show in the open list; the closed box stays narrow.
+  for (QComboBox* b : {modulationbox, gatebox, DeviceCurrentBox}) {
+    b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    b->setMinimumContentsLength(18);
+  }
   modulationbox->setCurrentIndex(modulation < 0 ? 2 : modulation);
   gatebox->setCurrentIndex(gating < 0 ? 0 : gating);
   DeviceCurrentBox->setCurrentIndex(current < 0 ? 4 : current);

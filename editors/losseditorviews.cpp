@@ -258,7 +258,7 @@ CurrentView ComputeCurrentView(const LossViewInput& in, const LossViewGeometry& 
       view.curve.push_back({px, t, s.v * scale});
     }
   }
-  if (scaled) {
+  if (!view.curve.empty()) {
     const int n = g.NrOfHorIntervals;
     for (int k = 0; k <= n - 2; ++k)
       view.scaleLabels.push_back(Engineering(static_cast<double>(n - 1 - k) / (n - 1) * view.S, 2, Sep(in)));

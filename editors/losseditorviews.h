@@ -78,7 +78,7 @@ struct CurrentView {
   double Ipk = 0;        // scale of the DC/DC branch currents
   double S = 0;          // scale written at the left edge (0: no curve, no scale)
   std::vector<WavePoint> curve;
-  std::vector<QString> scaleLabels;  // top to bottom, NrOfHorIntervals - 1 of them
+  std::vector<QString> scaleLabels;  // top to bottom, NrOfHorIntervals - 1 of them, with the curve
   BorderMark left, right;
 };
 
