@@ -34,6 +34,7 @@
 #include "platform/calcerror.h"
 #include "platform/format.h"
 #include "platform/formula/parser.h"
+#include "platform/gui/diagram/diagrambox.h"
 #include "platform/gui/command.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
@@ -146,12 +147,11 @@ TLossPaintBox::TLossPaintBox(QWidget* parent) : QWidget(parent) { setAttribute(Q
 
 void TLossPaintBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (Buffer.isNull()) {
+  if (Picture.isNull()) {
     p.fillRect(rect(), Qt::white);
     return;
   }
-  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  p.drawImage(rect(), Buffer);
+  p.drawImage(rect(), Picture);
 }
 
 void TLossPaintBox::resizeEvent(QResizeEvent* event) {
@@ -248,7 +248,7 @@ Tlosseditorform::Tlosseditorform(QWidget* parent) : QDialog(parent) {
 
   PaintBox1->OnResize = [this] { PaintBox2Paint(); };
   PaintBox2->OnResize = [this] { PaintBox2Paint(); };
-  PaintBox3->OnResize = PaintBox4->OnResize = [this] { PaintLevelViews(); };
+  PaintBox3->OnPaint = PaintBox4->OnPaint = [this] { PaintLevelViews(); };
   PaintBox2->OnMouseDown = [this](QMouseEvent* e) { PaintBox2MouseDown(e->position().toPoint()); };
   PaintBox2->OnMouseMove = [this](QMouseEvent* e) {
     PaintBox2MouseMove(e->position().toPoint(), e->buttons(), e->modifiers());
@@ -383,11 +383,11 @@ void Tlosseditorform::BuildFirstTab(QWidget* tab) {
 
 void Tlosseditorform::BuildOverviewTab(QWidget* page) {
   auto* v = new QVBoxLayout(page);
-  PaintBox3 = new TLossPaintBox(page);
-  PaintBox4 = new TLossPaintBox(page);
+  PaintBox3 = new DiagramBox(page);
+  PaintBox4 = new DiagramBox(page);
   PaintBox3->setObjectName(QStringLiteral("PaintBox3"));
   PaintBox4->setObjectName(QStringLiteral("PaintBox4"));
-  for (TLossPaintBox* b : {PaintBox3, PaintBox4}) {
+  for (DiagramBox* b : {PaintBox3, PaintBox4}) {
     b->setFixedSize(720, 300);
     v->addWidget(b, 0, Qt::AlignHCenter);
   }
@@ -786,6 +786,9 @@ void Tlosseditorform::PaintBox2Paint() {
   LastCurrentView = ComputeCurrentView(in, g);
   RenderDutyCycleView(PaintBox1->Buffer, g1, LastDutyCycleView, aa);
   RenderCurrentView(PaintBox2->Buffer, g, LastCurrentView, aa);
+  // Reduced as the diagram kit reduces its pictures.
+  for (TLossPaintBox* b : {PaintBox1, PaintBox2})
+    b->Picture = b->Buffer.isNull() ? QImage() : ReduceImage(b->Buffer, aa);
   PaintBox1->update();
   PaintBox2->update();
 }
@@ -795,10 +798,8 @@ void Tlosseditorform::PaintLevelViews() {
   const int aa = std::clamp(Host().AntiAliasMode(), 1, 4);
   LastLevelVoltageView = ComputeLevelVoltageView(in);
   LastLevelDutyView = ComputeLevelDutyView(in);
-  RenderLevelView(PaintBox3->Buffer, PaintBox3->width(), PaintBox3->height(), LastLevelVoltageView, aa);
-  RenderLevelView(PaintBox4->Buffer, PaintBox4->width(), PaintBox4->height(), LastLevelDutyView, aa);
-  PaintBox3->update();
-  PaintBox4->update();
+  DrawLevelView(LevelKit, PaintBox3, LastLevelVoltageView, aa);
+  DrawLevelView(LevelKit, PaintBox4, LastLevelDutyView, aa);
 }
 
 void Tlosseditorform::ShowDutyAtBorder(double border) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "editors/losseditorviews.h"
+#include "platform/gui/diagram/diagram.h"
 #include "engine/model.h"
 
 #include "platform/gui/retranslatable.h"
@@ -19,16 +20,18 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class DiagramBox;
 class QSplitter;
 class QTabWidget;
 
-// A paint box: shows an off-screen image, reduced to the box's size, and hands
-// its mouse and resize events to the window.
+// A paint box of the two period views: shows the supersampled image reduced
+// to the box's size and hands its mouse and resize events to the window.
 class TLossPaintBox : public QWidget {
   Q_OBJECT
  public:
   explicit TLossPaintBox(QWidget* parent);
-  QImage Buffer;
+  QImage Buffer;   // at the supersampling factor
+  QImage Picture;  // Buffer reduced to the box
   std::function<void()> OnResize;
   std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
 
@@ -122,7 +125,10 @@ class Tlosseditorform : public QDialog, public Retranslatable {
   QLabel* actualdvaluelbl;
   // Views of the first tab, and of the tab "DutyCycle-Übersicht"
   QSplitter* Splitter1;
-  TLossPaintBox *PaintBox1, *PaintBox2, *PaintBox3, *PaintBox4;
+  TLossPaintBox *PaintBox1, *PaintBox2;
+  DiagramBox *PaintBox3, *PaintBox4;
+  // The kit of the two level views (one buffer for both).
+  DiagramKit LevelKit;
   // Tab "Erweiterte Einstellungen"
   QCheckBox* CalcConductionLossesCheckbox;
   QDoubleSpinBox* ConductionLossScaleEdit;

@@ -1,6 +1,6 @@
 #include "editors/losseditorviews.h"
 
-#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +13,8 @@
 #include "engine/helpers.h"
 #include "engine/waveforms.h"
 #include "platform/format.h"
+#include "platform/gui/diagram/diagram.h"
+#include "platform/gui/diagram/diagrambox.h"
 #include "platform/gui/qtext.h"
 
 namespace {
@@ -469,76 +471,39 @@ void RenderCurrentView(QImage& image, const LossViewGeometry& g, const CurrentVi
   p.end();
 }
 
-void RenderLevelView(QImage& image, int width, int height, const LevelView& view, int aa) {
-  if (width <= 0 || height <= 0) return;
-  const QSize size(width * aa, height * aa);
-  if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  static const QString family = QFontDatabase::families().contains(QStringLiteral("LM Roman 12"))
-                                    ? QStringLiteral("LM Roman 12")
-                                    : QStringLiteral("Times New Roman");
-  QFont font(family);
-  font.setPointSizeF(12 * aa * 0.75);
-  p.setFont(font);
-  const QFontMetrics fm(font);
-  const int margin = 50 * aa;
-  const QRectF plot(margin, margin, size.width() - 2 * margin, size.height() - 2 * margin);
-  if (plot.width() <= 0 || plot.height() <= 0) return;
-  const double period = view.period > 0 ? view.period : 1;
-  const double span = view.maximum - view.minimum != 0 ? view.maximum - view.minimum : 1;
-  auto X = [&](double t) { return plot.left() + t / period * plot.width(); };
-  auto Y = [&](double v) { return plot.bottom() - (v - view.minimum) / span * plot.height(); };
-
-  // Grid and tick labels, twelve steps each way.
-  p.setPen(QPen(QColor(192, 192, 192), aa));
-  for (int i = 0; i <= 12; ++i) {
-    const double x = plot.left() + plot.width() * i / 12, y = plot.top() + plot.height() * i / 12;
-    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-  }
-  p.setPen(Qt::black);
-  const QLocale locale;
-  for (int i = 0; i <= 12; i += 2) {
-    const QString tx = locale.toString(period * i / 12 * 1000, 'g', 3);
-    const double x = plot.left() + plot.width() * i / 12;
-    p.drawText(QPointF(x - fm.horizontalAdvance(tx) / 2.0, plot.bottom() + fm.ascent() + 2 * aa), tx);
-    const QString ty = locale.toString(view.minimum + span * i / 12, 'g', 3);
-    const double y = plot.bottom() - plot.height() * i / 12;
-    p.drawText(QPointF(plot.left() - fm.horizontalAdvance(ty) - 3 * aa, y + fm.ascent() / 2.0), ty);
-  }
-  const QString xTitle = view.xTitle + QStringLiteral(" [ms]");
-  p.drawText(QPointF(plot.center().x() - fm.horizontalAdvance(xTitle) / 2.0, size.height() - fm.descent() - aa), xTitle);
-  p.save();
-  p.translate(fm.ascent(), plot.center().y() + fm.horizontalAdvance(view.yTitle) / 2.0);
-  p.rotate(-90);
-  p.drawText(QPointF(0, 0), view.yTitle);
-  p.restore();
-
-  p.setPen(QPen(Qt::black, aa));
-  p.drawLine(QPointF(X(0), Y(view.minimum)), QPointF(X(0), Y(view.maximum)));
-  p.drawLine(QPointF(X(0), Y(0)), QPointF(X(period), Y(0)));
+void DrawLevelView(DiagramKit& kit, DiagramBox* box, const LevelView& view, int aa) {
+  if (!box || box->width() <= 0 || box->height() <= 0) return;
+  kit.SizeBuffer(box->size(), aa);
+  kit.Start();
+  kit.LabelFont();
+  const double period = view.period > 0 && std::isfinite(view.period) ? view.period : 1;
+  const double yStep = (std::abs(view.maximum) - std::abs(view.minimum)) / 12;
+  // Margins of 50 pixels, the left one wider where the tick labels need it.
+  double lo = view.minimum, hi = view.maximum;
+  NormaliseRange(lo, hi);
+  const std::vector<double> ticks = TickValues(lo, hi, yStep);
+  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : DefaultTickStep(lo, hi);
+  const QFontMetricsF fm(kit.Font(), &kit.Buffer());
+  double widest = 0;
+  for (double t : ticks) widest = std::max(widest, fm.horizontalAdvance(TickLabel(t, step)));
+  kit.PlotArea(std::max(50.0 * aa, widest + 12.0 * aa), 50.0 * aa, 50.0 * aa, 50.0 * aa);
+  kit.SetGridColor(QColor(192, 192, 192));
+  kit.ClearLegend();
+  kit.XAxis(view.xTitle, 0, period, -period / 12);
+  kit.YAxis(view.yTitle, view.minimum, view.maximum, yStep);
+  kit.SetPen(Qt::black, aa);
+  kit.MoveTo(0, view.minimum);
+  kit.DrawTo(0, view.maximum);
+  kit.MoveTo(0, 0);
+  kit.DrawTo(period, 0);
   for (const LevelCurve& c : view.curves) {
-    if (c.t.size() < 2) continue;
-    QPainterPath path;
-    path.moveTo(X(c.t[0]), Y(c.value[0]));
-    for (size_t i = 1; i < c.t.size(); ++i) path.lineTo(X(c.t[i]), Y(c.value[i]));
-    p.setPen(QPen(c.colour, 4));
-    p.drawPath(path);
+    // Four bitmap pixels wide, whatever the supersampling.
+    kit.SetPen(c.colour, 4);
+    for (size_t i = 0; i < c.t.size(); ++i) {
+      if (i == 0) kit.MoveTo(c.t[i], c.value[i]);
+      else kit.DrawTo(c.t[i], c.value[i]);
+    }
+    kit.LegendEntry(c.legend);
   }
-
-  // Legend centred at the top edge.
-  const int swatch = 16 * aa, gap = 8 * aa;
-  int total = 0;
-  for (const LevelCurve& c : view.curves) total += swatch + aa * 3 + fm.horizontalAdvance(c.legend) + gap;
-  double x = (size.width() - total) / 2.0;
-  const double y = (margin - fm.height()) / 2.0;
-  for (const LevelCurve& c : view.curves) {
-    p.setPen(QPen(c.colour, 4));
-    p.drawLine(QPointF(x, y + fm.height() / 2.0), QPointF(x + swatch, y + fm.height() / 2.0));
-    p.setPen(Qt::black);
-    p.drawText(QPointF(x + swatch + aa * 3, y + fm.ascent()), c.legend);
-    x += swatch + aa * 3 + fm.horizontalAdvance(c.legend) + gap;
-  }
+  kit.FinishDiagram(box, 0);
 }

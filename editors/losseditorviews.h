@@ -14,6 +14,8 @@
 
 #include "engine/model.h"
 
+class DiagramBox;
+class DiagramKit;
 class FormulaParser;
 
 // Geometry of the duty-cycle and current views: the axis runs from -π at the
@@ -107,7 +109,8 @@ LevelView ComputeLevelVoltageView(const LossViewInput& in);
 // PaintBox4: the duty cycle of each pair of neighbouring voltage levels.
 LevelView ComputeLevelDutyView(const LossViewInput& in);
 
-// Rendering at aa times the geometry's size.
+// Rendering of the two period views at aa times the geometry's size.
 void RenderDutyCycleView(QImage& image, const LossViewGeometry& g, const DutyCycleView& view, int aa);
 void RenderCurrentView(QImage& image, const LossViewGeometry& g, const CurrentView& view, int aa);
-void RenderLevelView(QImage& image, int width, int height, const LevelView& view, int aa);
+// A level view drawn with the diagram kit onto `box` (buffer of box × aa).
+void DrawLevelView(DiagramKit& kit, DiagramBox* box, const LevelView& view, int aa);

@@ -27,6 +27,8 @@
 #include "engine/presets.h"
 #include "engine/state.h"
 #include "engine/waveforms.h"
+#include "platform/gui/diagram/diagrambox.h"
+#include "platform/gui/diagram/recorder.h"
 #include "platform/format.h"
 #include "platform/gui/prompts.h"
 #include "platform/translation.h"
@@ -669,7 +671,10 @@ class LossEditorTest : public QObject {
     s.circuit->DCAC.Mac = 0.9;
     Editor ed;
     Open(ed.e, s);
+    DiagramRecorder rec;
+    ed.e.LevelKit.SetRecorder(&rec);
     ed.e.PaintLevelViews();
+    ed.e.LevelKit.SetRecorder(nullptr);
     const LevelView& u = ed.e.LastLevelVoltageView;
     const LevelView& d = ed.e.LastLevelDutyView;
     QCOMPARE(int(u.curves.size()), voltageCurves);
@@ -697,7 +702,29 @@ class LossEditorTest : public QObject {
         QCOMPARE(c.value[j], LimitValueAboveToMin(D, 0, 1));  // the fraction sets values above 1 to 0
       }
     }
-    QVERIFY(!ed.e.PaintBox3->Buffer.isNull() && !ed.e.PaintBox4->Buffer.isNull());
+    // The kit drew what was computed: both paints, curve by curve, with
+    // their legends, four bitmap pixels wide.
+    QCOMPARE(rec.starts, 2);
+    QStringList drawn;
+    for (const LevelCurve& c : u.curves) drawn << c.legend;
+    drawn << legends;
+    QCOMPARE(rec.Texts("legend"), drawn);
+    std::vector<const LevelCurve*> all;
+    for (const LevelCurve& c : u.curves) all.push_back(&c);
+    for (const LevelCurve& c : d.curves) all.push_back(&c);
+    std::vector<DiagramItem> curves;
+    for (const DiagramItem& i : rec.Of("curve"))
+      if (i.width == 4) curves.push_back(i);
+    QCOMPARE(curves.size(), all.size());
+    for (size_t k = 0; k < all.size(); ++k) {
+      QCOMPARE(curves[k].color, all[k]->colour);
+      QCOMPARE(curves[k].data.size(), all[k]->t.size());
+      for (size_t j = 0; j < all[k]->t.size(); j += 50) {
+        QCOMPARE(curves[k].data[j][0], all[k]->t[j]);
+        QCOMPARE(curves[k].data[j][1], all[k]->value[j]);
+      }
+    }
+    QVERIFY(!ed.e.PaintBox3->Picture().isNull() && !ed.e.PaintBox4->Picture().isNull());
   }
 
   // The preview sums the thermal resistances by the calculation's own rule.
