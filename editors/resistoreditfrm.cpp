@@ -83,6 +83,7 @@ char Separator() { return static_cast<char>(QLocale().decimalPoint().at(0).toLat
 Tresistoreditform::Tresistoreditform(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("resistoreditform"));
   BindText(this, "Eigenschaften von Widerstand");
+  resize(500, 560);
   auto* v = new QVBoxLayout(this);
 
   auto* basics = new QGroupBox(this);
