@@ -246,6 +246,10 @@ Tlosseditorform::Tlosseditorform(QWidget* parent) : QDialog(parent) {
   connect(EditOwnEquationBtn, &QPushButton::clicked, this, Command([this] { EditOwnEquationBtnClick(); }));
   connect(EditOwnDCModulationBtn, &QPushButton::clicked, this, Command([this] { EditOwnDCModulationBtnClick(); }));
 
+  connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+    if (periodViewsStale_ && PaintBox2->isVisible()) PaintBox2Paint();
+    if (levelViewsStale_ && PaintBox3->isVisible()) PaintLevelViews();
+  });
   PaintBox1->OnResize = [this] { PaintBox2Paint(); };
   PaintBox2->OnResize = [this] { PaintBox2Paint(); };
   PaintBox3->OnPaint = PaintBox4->OnPaint = [this] { PaintLevelViews(); };
@@ -518,7 +522,7 @@ void Tlosseditorform::showEvent(QShowEvent* event) {
     DeviceCurrentOwnEquationPeak = 1.0;
   }
   PaintBox2Paint();
-  PaintLevelViews();
+  PaintLevelViews(PaintBox3->isVisible());
 }
 
 void Tlosseditorform::EditChanged() {
@@ -724,8 +728,10 @@ void Tlosseditorform::ValueChanged() {
     failure = std::current_exception();
   }
   ThermalPreview();
-  PaintBox2Paint();
-  PaintLevelViews();
+  // The views are computed at once and drawn when their tab is showing, else
+  // when it opens.
+  PaintBox2Paint(PaintBox2->isVisible());
+  PaintLevelViews(PaintBox3->isVisible());
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -773,7 +779,7 @@ LossViewGeometry Tlosseditorform::ViewGeometry() const {
   return LossViewGeometry::ForSize(PaintBox2->width(), PaintBox2->height());
 }
 
-void Tlosseditorform::PaintBox2Paint() {
+void Tlosseditorform::PaintBox2Paint(bool draw) {
   const LossViewInput in = ViewInput();
   const int aa = std::clamp(Host().AntiAliasMode(), 1, 4);
   const LossViewGeometry g = ViewGeometry();
@@ -784,6 +790,8 @@ void Tlosseditorform::PaintBox2Paint() {
   g1.NrOfHorIntervals = g.NrOfHorIntervals;
   LastDutyCycleView = ComputeDutyCycleView(in, g1);
   LastCurrentView = ComputeCurrentView(in, g);
+  periodViewsStale_ = !draw;
+  if (!draw) return;
   RenderDutyCycleView(PaintBox1->Buffer, g1, LastDutyCycleView, aa);
   RenderCurrentView(PaintBox2->Buffer, g, LastCurrentView, aa);
   // Reduced as the diagram kit reduces its pictures.
@@ -793,11 +801,13 @@ void Tlosseditorform::PaintBox2Paint() {
   PaintBox2->update();
 }
 
-void Tlosseditorform::PaintLevelViews() {
+void Tlosseditorform::PaintLevelViews(bool draw) {
   const LossViewInput in = ViewInput();
   const int aa = std::clamp(Host().AntiAliasMode(), 1, 4);
   LastLevelVoltageView = ComputeLevelVoltageView(in);
   LastLevelDutyView = ComputeLevelDutyView(in);
+  levelViewsStale_ = !draw;
+  if (!draw) return;
   DrawLevelView(LevelKit, PaintBox3, LastLevelVoltageView, aa);
   DrawLevelView(LevelKit, PaintBox4, LastLevelDutyView, aa);
 }

@@ -73,10 +73,10 @@ class Tlosseditorform : public QDialog, public Retranslatable {
   DutyCycleView LastDutyCycleView;
   CurrentView LastCurrentView;
   LevelView LastLevelVoltageView, LastLevelDutyView;
-  // Recomputes and redraws the duty-cycle and current views (PaintBox1 and
-  // PaintBox2), and the two level views.
-  void PaintBox2Paint();
-  void PaintLevelViews();
+  // Recompute the duty-cycle and current views (PaintBox1 and PaintBox2), and
+  // the two level views; with `draw` they are drawn too.
+  void PaintBox2Paint(bool draw = true);
+  void PaintLevelViews(bool draw = true);
 
   // Border dragging on PaintBox2 (screen pixels of the box).
   void PaintBox2MouseDown(QPoint pos);
@@ -172,6 +172,7 @@ class Tlosseditorform : public QDialog, public Retranslatable {
   // The user ticked "Negativer DC-Drosselstrom" or chose a stage since the
   // last check: only then a stage without CCM is warned about.
   bool negativeCurrentAsked_ = false;
+  bool periodViewsStale_ = true, levelViewsStale_ = true;
 };
 
 extern Tlosseditorform* losseditorform;

@@ -404,10 +404,13 @@ void Begin(QImage& image, QPainter& p, const LossViewGeometry& g, int aa) {
   if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   p.begin(&image);
-  p.setRenderHint(QPainter::Antialiasing, true);
+  // Plain lines: the supersampling and the reduction smooth them.
   p.scale(aa, aa);
-  QFont font(QStringLiteral("Times New Roman"));
-  font.setPointSizeF(8);
+  static const QFont font = [] {
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSizeF(8);
+    return f;
+  }();
   p.setFont(font);
 }
 
