@@ -200,10 +200,12 @@ void ReadCircuitDataXML(TCircuitData& p, const XmlElement& e, bool takeIdFromNam
       ReadGeneral(p.General, p.DeviceSetups, c);
     }
   }
-  // The level list has the length its level count implies (n levels: n/2 + 1
-  // entries, entry 0 unused), so the lookups never run past its end.
+  // The level voltages stay as the file holds them, one entry per child; a
+  // list shorter than its level count implies (n levels: n/2 + 1 entries, as
+  // in older files without the element) is filled up with empty entries.
   TGeneral& g = p.General;
-  if (g.NrOfVoltageLevels > 0) g.LevelVoltages.resize(size_t(g.NrOfVoltageLevels / 2) + 1);
+  const size_t implied = size_t(g.NrOfVoltageLevels / 2) + 1;
+  if (g.NrOfVoltageLevels > 0 && g.LevelVoltages.size() < implied) g.LevelVoltages.resize(implied);
   g.LevelVoltagesValues.resize(g.LevelVoltages.size());
 }
 
