@@ -23,7 +23,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "editors/keptvalue.h"
+#include "editors/editorvalues.h"
 #include "engine/formulavars.h"
 #include "engine/host.h"
 #include "engine/losses.h"
@@ -134,9 +134,7 @@ bool Compiles(const TCircuitData* circuit, const std::string& text) {
   }
 }
 
-char Separator() { return static_cast<char>(QLocale().decimalPoint().at(0).toLatin1()); }
-
-QString Fixed(double value, int digits) { return QString::fromStdString(FormatFixed(value, 15, digits, Separator())); }
+QString Fixed(double value, int digits) { return QString::fromStdString(FormatFixed(value, 15, digits, UserLocaleSeparator())); }
 
 // Smallest distance of the two borders, in units of π (the edits' resolution).
 constexpr double kBorderGap = 1e-6;

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "editors/keptvalue.h"
+#include "editors/editorvalues.h"
 #include "engine/curves.h"
 #include "engine/helpers.h"
 #include "platform/calcerror.h"
@@ -75,8 +75,6 @@ QWidget* WithUnit(QWidget* parent, QWidget* edit, const QString& unit) {
   h->addWidget(new QLabel(unit, w));
   return w;
 }
-
-char Separator() { return static_cast<char>(QLocale().decimalPoint().at(0).toLatin1()); }
 
 }  // namespace
 
@@ -249,7 +247,7 @@ void Tresistoreditform::RefreshGUI() {
   PercentOfLossesEdit->setValue(r.PercentOfDCLosses);
 
   // The preview reads the device alone, so it shows what will be calculated.
-  const char sep = Separator();
+  const char sep = UserLocaleSeparator();
   const QString length = QString::fromStdString(FormatFixed(r.Length, 15, 2, sep));
   const QString area = QString::fromStdString(FormatFixed(r.Area, 15, 2, sep));
   double r25 = 0, r100 = 0;
