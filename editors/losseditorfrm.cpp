@@ -500,6 +500,8 @@ void Tlosseditorform::FillFixedLists() {
 void Tlosseditorform::Retranslate() {
   RetranslateBound(this);
   FillFixedLists();
+  // The level views carry translated axis titles and legends.
+  if (LossFraction) PaintLevelViews(PaintBox3->isVisible());
 }
 
 void Tlosseditorform::showEvent(QShowEvent* event) {
@@ -745,7 +747,9 @@ void Tlosseditorform::ThermalPreview() {
   QString sum = QStringLiteral("-");
   if (CircuitData) {
     try {
-      const TDeviceSetup setup = GetDeviceSetup(*CircuitData, d);
+      // The caller has made sure the preset holds the device's setup; looking
+      // it up adds nothing to the preset.
+      const TDeviceSetup setup = LookupDeviceSetup(*CircuitData, d);
       sum = Fixed(CalcTemperatureRise(d, *LossFraction, setup, 1.0, Engine().CalcSettings), 5);
     } catch (const ZephalonError&) {
     }

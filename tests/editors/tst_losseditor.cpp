@@ -727,6 +727,31 @@ class LossEditorTest : public QObject {
     QVERIFY(!ed.e.PaintBox3->Picture().isNull() && !ed.e.PaintBox4->Picture().isNull());
   }
 
+  // The level views are drawn when their tab opens, with what the controls
+  // hold by then.
+  void LevelViewsDrawnWhenTheirTabOpens() {
+    Scene s = MakeScene();
+    s.circuit->General.NrOfVoltageLevels = 3;
+    s.circuit->General.LevelVoltagesValues = {0, 400, 800};
+    Editor ed;
+    Tlosseditorform& e = ed.e;
+    Open(e, s);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    DiagramRecorder rec;
+    e.LevelKit.SetRecorder(&rec);
+    e.AboveOneToZeroCheckbox->setChecked(false);
+    QCOMPARE(rec.starts, 0);
+    e.PageControl->setCurrentIndex(2);
+    QCOMPARE(rec.starts, 2);
+    QCOMPARE(e.LastLevelDutyView.curves.size(), size_t(1));
+    // Without the limit to 0, values above 1 are held at 1.
+    const auto& v = e.LastLevelDutyView.curves[0].value;
+    QCOMPARE(*std::max_element(v.begin(), v.end()), 1.0);
+    QCOMPARE(v[125], 1.0);
+    e.LevelKit.SetRecorder(nullptr);
+  }
+
   // The preview sums the thermal resistances by the calculation's own rule.
   void ThermalPreview_data() {
     QTest::addColumn<double>("parallel");
