@@ -794,8 +794,8 @@ void Tlosseditorform::PaintBox2Paint(bool draw) {
   LastCurrentView = ComputeCurrentView(in, g);
   periodViewsStale_ = !draw;
   if (!draw) return;
-  RenderDutyCycleView(PaintBox1->Buffer, g1, LastDutyCycleView, aa);
-  RenderCurrentView(PaintBox2->Buffer, g, LastCurrentView, aa);
+  RenderDutyCycleView(PaintBox1->Buffer, g1, LastDutyCycleView, aa, DutyCycleRecorder);
+  RenderCurrentView(PaintBox2->Buffer, g, LastCurrentView, aa, CurrentRecorder);
   // Reduced as the diagram kit reduces its pictures.
   for (TLossPaintBox* b : {PaintBox1, PaintBox2})
     b->Picture = b->Buffer.isNull() ? QImage() : ReduceImage(b->Buffer, aa);

@@ -71,6 +71,9 @@ class Tlosseditorform : public QDialog, public Retranslatable {
   LossViewInput ViewInput() const;
   LossViewGeometry ViewGeometry() const;
   DutyCycleView LastDutyCycleView;
+  // Record what PaintBox1 and PaintBox2 draw when set (tests).
+  DiagramRecorder* DutyCycleRecorder = nullptr;
+  DiagramRecorder* CurrentRecorder = nullptr;
   CurrentView LastCurrentView;
   LevelView LastLevelVoltageView, LastLevelDutyView;
   // Recompute the duty-cycle and current views (PaintBox1 and PaintBox2), and

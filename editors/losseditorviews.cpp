@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -15,6 +14,7 @@
 #include "platform/format.h"
 #include "platform/gui/diagram/diagram.h"
 #include "platform/gui/diagram/diagrambox.h"
+#include "platform/gui/diagram/recorder.h"
 #include "platform/gui/qtext.h"
 
 namespace {
@@ -355,48 +355,134 @@ namespace {
 
 const QColor kGridGrey(229, 229, 229);
 
-void Frame(QPainter& p, const LossViewGeometry& g, bool reachesBottom) {
+// What a period view draws, in the diagram kit's recording form (buffer
+// pixels; data: the instant or border and the drawn value).
+struct Record {
+  DiagramRecorder* rec;
+  int aa;
+  void Start(const LossViewGeometry& g) const {
+    if (!rec) return;
+    rec->starts++;
+    rec->lastStart = rec->items.size();
+    rec->drawingSize = QSize(g.Width * aa, g.Height * aa);
+  }
+  void Line(const char* role, const QColor& c, double width, const QPolygonF& screen,
+            std::vector<std::array<double, 3>> data = {}) const {
+    if (!rec) return;
+    DiagramItem it;
+    it.kind = DiagramItem::Line;
+    it.role = QString::fromLatin1(role);
+    it.color = c;
+    it.width = width * aa;
+    for (const QPointF& q : screen) it.points << q * aa;
+    it.data = std::move(data);
+    rec->items.push_back(std::move(it));
+  }
+  void Text(const char* role, const QString& text, QPointF screen) const {
+    if (!rec) return;
+    DiagramItem it;
+    it.kind = DiagramItem::Text;
+    it.role = QString::fromLatin1(role);
+    it.color = Qt::black;
+    it.points << screen * aa;
+    it.text = text;
+    rec->items.push_back(std::move(it));
+  }
+  void Marker(const QColor& c, QPointF screen, double x, double value) const {
+    if (!rec) return;
+    DiagramItem it;
+    it.kind = DiagramItem::Marker;
+    it.role = QStringLiteral("marker");
+    it.color = c;
+    it.markerKind = 1;
+    it.size = 5 * aa;
+    it.points << screen * aa;
+    it.data = {{x, value, 0}};
+    rec->items.push_back(std::move(it));
+  }
+};
+
+int GridX(const LossViewGeometry& g, int k) {
+  return static_cast<int>(std::nearbyint(static_cast<double>(g.AchsenLaenge) / (g.NrOfVerIntervals - 1) * k + g.Abstand));
+}
+
+int GridY(const LossViewGeometry& g, int k) {
+  return static_cast<int>(
+      std::nearbyint(static_cast<double>(g.Height - 2 * g.Abstand) / (g.NrOfHorIntervals - 1) * k + g.Abstand));
+}
+
+void Frame(QPainter& p, const LossViewGeometry& g, bool reachesBottom, const Record& r) {
   const int A = g.Abstand, W = g.Width, H = g.Height;
   p.setPen(QPen(kGridGrey, 1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(QRect(QPoint(A, A), QPoint(W - A + 1, reachesBottom ? H - 1 : H - A + 1)));
   const int left = g.ValueToPixel(-1);
   for (int k = 1; k <= g.NrOfHorIntervals - 1; ++k) {
-    const int y = static_cast<int>(std::nearbyint(static_cast<double>(H - 2 * A) / (g.NrOfHorIntervals - 1) * k + A));
-    p.drawLine(left, y, W - A, y);
+    p.drawLine(left, GridY(g, k), W - A, GridY(g, k));
+    r.Line("grid", kGridGrey, 1, QPolygonF{QPointF(left, GridY(g, k)), QPointF(W - A, GridY(g, k))});
   }
   for (int k = 0; k < g.NrOfVerIntervals; ++k) {
-    const int x = static_cast<int>(std::nearbyint(static_cast<double>(g.AchsenLaenge) / (g.NrOfVerIntervals - 1) * k + A));
-    p.drawLine(x, A, x, H - A + 5);
+    p.drawLine(GridX(g, k), A, GridX(g, k), H - A + 5);
+    r.Line("grid", kGridGrey, 1, QPolygonF{QPointF(GridX(g, k), A), QPointF(GridX(g, k), H - A + 5)});
   }
   p.setPen(QPen(Qt::black, 1));
   const int zero = g.ValueToPixel(0);
   p.drawLine(zero, A, zero, H - A);
   p.drawLine(left, H - A, W - A, H - A);
+  r.Line("zero", Qt::black, 1, QPolygonF{QPointF(zero, A), QPointF(zero, H - A)});
+  r.Line("zero", Qt::black, 1, QPolygonF{QPointF(left, H - A), QPointF(W - A, H - A)});
   const std::vector<QString> labels = g.AxisLabels(QLocale().decimalPoint().at(0));
   const QFontMetrics fm(p.font());
   for (int k = 0; k < g.NrOfVerIntervals; ++k) {
-    const int x = static_cast<int>(std::nearbyint(static_cast<double>(g.AchsenLaenge) / (g.NrOfVerIntervals - 1) * k + A));
+    const int x = GridX(g, k);
     p.drawLine(x, H - A, x, H - A + 5);
     const QString& s = labels[static_cast<size_t>(k)];
     p.drawText(x - fm.horizontalAdvance(s) / 2, H - A + 6 + fm.ascent(), s);
+    r.Text("tick-x", s, QPointF(x, H - A + 6));
   }
 }
 
-void Curve(QPainter& p, const LossViewGeometry& g, const std::vector<WavePoint>& curve, const QColor& colour) {
+void Curve(QPainter& p, const LossViewGeometry& g, const std::vector<WavePoint>& curve, const QColor& colour,
+           const Record& r) {
   if (curve.size() < 2) return;
-  QPainterPath path;
-  path.moveTo(curve.front().px, g.YOf(curve.front().value));
-  for (size_t i = 1; i < curve.size(); ++i) path.lineTo(curve[i].px, g.YOf(curve[i].value));
+  QPolygonF line;
+  line.reserve(static_cast<qsizetype>(curve.size()));
+  for (const WavePoint& w : curve) line << QPointF(w.px, g.YOf(w.value));
   p.setPen(QPen(colour, 2));
   p.setBrush(Qt::NoBrush);
-  p.drawPath(path);
+  p.drawPolyline(line);
+  if (r.rec) {
+    std::vector<std::array<double, 3>> data;
+    data.reserve(curve.size());
+    for (const WavePoint& w : curve) data.push_back({w.t, w.value, 0});
+    r.Line("curve", colour, 2, line, std::move(data));
+  }
 }
 
-void CentredText(QPainter& p, int x, int y, const QString& s) {
+// The two integration borders: line, marker and label of each.
+void Borders(QPainter& p, const LossViewGeometry& g, const BorderMark& left, const BorderMark& right,
+             const QColor& line, const QColor& fill, bool outline, const Record& r) {
   const QFontMetrics fm(p.font());
-  p.setBrush(Qt::NoBrush);
-  p.drawText(x - fm.horizontalAdvance(s) / 2, y + fm.ascent(), s);
+  for (const BorderMark* b : {&left, &right}) {
+    p.setPen(QPen(line, 1));
+    p.drawLine(b->px, g.Abstand, b->px, g.Height - g.Abstand);
+    r.Line("border", line, 1, QPolygonF{QPointF(b->px, g.Abstand), QPointF(b->px, g.Height - g.Abstand)});
+    if (b->marker) {
+      const int y = g.YOf(b->value);
+      const QRect square(QPoint(b->px - 2, y - 2), QPoint(b->px + 2, y + 2));
+      if (outline) {
+        p.setBrush(fill);
+        p.drawRect(square);
+        p.setBrush(Qt::NoBrush);
+      } else {
+        p.fillRect(square, fill);
+      }
+      r.Marker(fill, QPointF(b->px, y), b->x, b->value);
+    }
+    p.setPen(Qt::black);
+    p.drawText(b->px - fm.horizontalAdvance(b->label) / 2, g.Abstand - 15 + fm.ascent(), b->label);
+    r.Text("text", b->label, QPointF(b->px, g.Abstand - 15));
+  }
 }
 
 void Begin(QImage& image, QPainter& p, const LossViewGeometry& g, int aa) {
@@ -416,46 +502,33 @@ void Begin(QImage& image, QPainter& p, const LossViewGeometry& g, int aa) {
 
 }  // namespace
 
-void RenderDutyCycleView(QImage& image, const LossViewGeometry& g, const DutyCycleView& view, int aa) {
+void RenderDutyCycleView(QImage& image, const LossViewGeometry& g, const DutyCycleView& view, int aa,
+                         DiagramRecorder* recorder) {
   if (g.Width <= 0 || g.Height <= 0) return;
+  const Record r{recorder, aa};
+  r.Start(g);
   QPainter p;
   Begin(image, p, g, aa);
-  Frame(p, g, true);
+  Frame(p, g, true, r);
   if (view.content) {
-    Curve(p, g, view.curve, QColor(0, 0, 255));
+    Curve(p, g, view.curve, QColor(0, 0, 255), r);
     const QColor grey(128, 128, 128);
-    for (const BorderMark* b : {&view.left, &view.right}) {
-      p.setPen(QPen(grey, 1));
-      p.drawLine(b->px, g.Abstand, b->px, g.Height - g.Abstand);
-      if (b->marker) {
-        const int y = g.YOf(b->value);
-        p.fillRect(QRect(QPoint(b->px - 2, y - 2), QPoint(b->px + 2, y + 2)), grey);
-      }
-      p.setPen(Qt::black);
-      CentredText(p, b->px, g.Abstand - 15, b->label);
-    }
+    Borders(p, g, view.left, view.right, grey, grey, false, r);
   }
   p.end();
 }
 
-void RenderCurrentView(QImage& image, const LossViewGeometry& g, const CurrentView& view, int aa) {
+void RenderCurrentView(QImage& image, const LossViewGeometry& g, const CurrentView& view, int aa,
+                       DiagramRecorder* recorder) {
   if (g.Width <= 0 || g.Height <= 0) return;
+  const Record r{recorder, aa};
+  r.Start(g);
   QPainter p;
   Begin(image, p, g, aa);
-  Frame(p, g, false);
-  Curve(p, g, view.curve, QColor(255, 0, 0));
+  Frame(p, g, false, r);
+  Curve(p, g, view.curve, QColor(255, 0, 0), r);
   if (view.borders) {
-    for (const BorderMark* b : {&view.left, &view.right}) {
-      p.setPen(QPen(QColor(0, 0, 255), 1));
-      p.drawLine(b->px, g.Abstand, b->px, g.Height - g.Abstand);
-      if (b->marker) {
-        const int y = g.YOf(b->value);
-        p.setBrush(QColor(0, 0, 128));
-        p.drawRect(QRect(QPoint(b->px - 2, y - 2), QPoint(b->px + 2, y + 2)));
-      }
-      p.setPen(Qt::black);
-      CentredText(p, b->px, g.Abstand - 15, b->label);
-    }
+    Borders(p, g, view.left, view.right, QColor(0, 0, 255), QColor(0, 0, 128), true, r);
     // The current scale, in bitmap pixels.
     p.save();
     p.resetTransform();
@@ -463,11 +536,10 @@ void RenderCurrentView(QImage& image, const LossViewGeometry& g, const CurrentVi
     font.setPointSizeF(8 * aa);
     p.setFont(font);
     const QFontMetrics fm(font);
-    const int n = g.NrOfHorIntervals;
     for (size_t k = 0; k < view.scaleLabels.size(); ++k) {
-      const int y = aa * static_cast<int>(std::nearbyint(static_cast<double>(g.Height - 2 * g.Abstand) / (n - 1) *
-                                                            static_cast<double>(k) + g.Abstand)) - 8;
+      const int y = aa * GridY(g, static_cast<int>(k)) - 8;
       p.drawText(2 * aa, y + fm.ascent(), view.scaleLabels[k]);
+      r.Text("tick-y", view.scaleLabels[k], QPointF(2, y / static_cast<double>(aa)));
     }
     p.restore();
   }

@@ -16,6 +16,7 @@
 
 class DiagramBox;
 class DiagramKit;
+class DiagramRecorder;
 class FormulaParser;
 
 // Geometry of the duty-cycle and current views: the axis runs from -π at the
@@ -109,8 +110,12 @@ LevelView ComputeLevelVoltageView(const LossViewInput& in);
 // PaintBox4: the duty cycle of each pair of neighbouring voltage levels.
 LevelView ComputeLevelDutyView(const LossViewInput& in);
 
-// Rendering of the two period views at aa times the geometry's size.
-void RenderDutyCycleView(QImage& image, const LossViewGeometry& g, const DutyCycleView& view, int aa);
-void RenderCurrentView(QImage& image, const LossViewGeometry& g, const CurrentView& view, int aa);
+// Rendering of the two period views at aa times the geometry's size, with
+// plain canvas operations; a recorder gets every line, marker and text in the
+// diagram kit's recording form.
+void RenderDutyCycleView(QImage& image, const LossViewGeometry& g, const DutyCycleView& view, int aa,
+                         DiagramRecorder* recorder = nullptr);
+void RenderCurrentView(QImage& image, const LossViewGeometry& g, const CurrentView& view, int aa,
+                       DiagramRecorder* recorder = nullptr);
 // A level view drawn with the diagram kit onto `box` (buffer of box × aa).
 void DrawLevelView(DiagramKit& kit, DiagramBox* box, const LevelView& view, int aa);

@@ -491,22 +491,43 @@ class LossEditorTest : public QObject {
     QVERIFY(c.DCAC.Iac_peak > 0);
     if (item == 5) QCOMPARE(e.DeviceCurrentOwnEquationPeak, 30.0);
 
-    const DutyCycleView& d = e.LastDutyCycleView;
-    QVERIFY(d.content);
-    QCOMPARE(int(d.curve.size()), e.PaintBox1->width() - 40 + 1);
-    const CurrentView& v = e.LastCurrentView;
-    QCOMPARE(v.curve.size(), d.curve.size());
+    // What the two boxes draw, as the recording back end has it.
+    DiagramRecorder duty, current;
+    e.DutyCycleRecorder = &duty;
+    e.CurrentRecorder = &current;
+    e.PaintBox2Paint();
+    e.DutyCycleRecorder = e.CurrentRecorder = nullptr;
+    QCOMPARE(duty.Of("curve").size(), size_t(1));
+    QCOMPARE(current.Of("curve").size(), size_t(1));
+    const DiagramItem dc = duty.Of("curve")[0], cc = current.Of("curve")[0];
+    QCOMPARE(dc.color, QColor(0, 0, 255));
+    QCOMPARE(cc.color, QColor(255, 0, 0));
+    QCOMPARE(int(dc.data.size()), e.PaintBox1->width() - 40 + 1);
+    QCOMPARE(cc.data.size(), dc.data.size());
+    const LossViewGeometry g = e.ViewGeometry();
     FormulaParser& p = Host().MainParser();
     SetCircuitVariables(c, p, 0);
-    for (size_t i : {size_t(0), size_t(100), size_t(160), size_t(250), size_t(400), d.curve.size() - 1}) {
-      const double t = d.curve[i].t;
-      QCOMPARE(t, e.ViewGeometry().PixelToGridTime(d.curve[i].px, st.GridPeriod));
+    for (size_t i : {size_t(0), size_t(100), size_t(160), size_t(250), size_t(400), dc.data.size() - 1}) {
+      const double t = dc.data[i][0];
+      const int px = 20 + static_cast<int>(i);
+      QCOMPARE(t, g.PixelToGridTime(px, st.GridPeriod));
+      QCOMPARE(dc.points[static_cast<qsizetype>(i)].x(), 2.0 * px);
       const double D = CalcDutyCycleAt(c, s.device, s.work, t, st);
-      QCOMPARE(d.curve[i].value, D);
+      QCOMPARE(dc.data[i][1], D);
+      // PaintBox1 has its own height.
+      const LossViewGeometry g1 = LossViewGeometry::ForSize(e.PaintBox1->width(), e.PaintBox1->height());
+      QCOMPARE(dc.points[static_cast<qsizetype>(i)].y(), 2.0 * g1.YOf(D));
       const double I = item == 4 ? ACCurrentAt(c, s.device, s.work, t, st) + c.DCAC.Iac_peak * offset
                                  : EvalFormulaAt(s.work.DeviceCurrentOwnEquation, p, t) + offset;
-      QVERIFY(std::abs(v.curve[i].value - PositiveOrZero(D * I / peak) * scale) < 1e-12);
+      QCOMPARE(cc.data[i][0], t);
+      QVERIFY(std::abs(cc.data[i][1] - PositiveOrZero(D * I / peak) * scale) < 1e-12);
     }
+    const DutyCycleView& d = e.LastDutyCycleView;
+    const CurrentView& v = e.LastCurrentView;
+    QCOMPARE(current.Texts("text"), QStringList({v.left.label, v.right.label}));
+    QCOMPARE(duty.Texts("text"), QStringList({d.left.label, d.right.label}));
+    QCOMPARE(current.Count("marker"), 2);
+    QCOMPARE(current.Texts("tick-x").front(), QString("-π"));
     // The border at π/4 carries the current there, scaled.
     const double tb = 0.25 * st.GridPeriod / 2;
     const double Db = CalcDutyCycleAt(c, s.device, s.work, tb, st);
@@ -516,8 +537,8 @@ class LossEditorTest : public QObject {
     QCOMPARE(v.left.label, "L (" + QString::fromStdString(FormatEngineering(2, false, v.left.current, ',')) + "A)");
     QCOMPARE(d.left.label, "L (" + QString::fromStdString(FormatFixed(Db, 15, 3, ',')) + ")");
     QCOMPARE(v.S, peak);
-    QCOMPARE(int(v.scaleLabels.size()), e.ViewGeometry().NrOfHorIntervals - 1);
-    QCOMPARE(v.scaleLabels.front(), QString::fromStdString(FormatEngineering(2, false, peak, ',')) + "A");
+    QCOMPARE(int(current.Texts("tick-y").size()), g.NrOfHorIntervals - 1);
+    QCOMPARE(current.Texts("tick-y").front(), QString::fromStdString(FormatEngineering(2, false, peak, ',')) + "A");
   }
 
   // Items 0 to 3: the DC/DC stage's branch currents over the switching period.
