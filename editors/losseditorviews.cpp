@@ -283,14 +283,27 @@ CurrentView ComputeCurrentView(const LossViewInput& in, const LossViewGeometry& 
   return view;
 }
 
+namespace {
+
+// The titles and period of a level view; the preset's level voltages when
+// there is anything to draw.
+const std::vector<double>* StartLevelView(const LossViewInput& in, const char* yTitle, LevelView& view) {
+  view.xTitle = qzt("Zeitachse");
+  view.yTitle = qzt(yTitle);
+  if (!in.Circuit || !in.Settings) return nullptr;
+  view.period = in.Settings->GridPeriod;
+  const std::vector<double>& U = in.Circuit->General.LevelVoltagesValues;
+  if (U.empty() || !(view.period > 0) || !std::isfinite(view.period)) return nullptr;
+  return &U;
+}
+
+}  // namespace
+
 LevelView ComputeLevelVoltageView(const LossViewInput& in) {
   LevelView view;
-  view.xTitle = qzt("Zeitachse");
-  view.yTitle = qzt("Spannung");
-  if (!in.Circuit || !in.Settings) return view;
-  view.period = in.Settings->GridPeriod;
-  const auto& U = in.Circuit->General.LevelVoltagesValues;
-  if (U.empty() || !(view.period > 0) || !std::isfinite(view.period)) return view;
+  const std::vector<double>* levels = StartLevelView(in, zt_noop("Spannung"), view);
+  if (!levels) return view;
+  const std::vector<double>& U = *levels;
   const double umax = U.back();
   if (!(umax > 0) || !std::isfinite(umax)) return view;
   view.maximum = umax;
@@ -318,12 +331,9 @@ LevelView ComputeLevelVoltageView(const LossViewInput& in) {
 
 LevelView ComputeLevelDutyView(const LossViewInput& in) {
   LevelView view;
-  view.xTitle = qzt("Zeitachse");
-  view.yTitle = qzt("D(t)");
-  if (!in.Circuit || !in.Settings) return view;
-  view.period = in.Settings->GridPeriod;
-  const auto& U = in.Circuit->General.LevelVoltagesValues;
-  if (U.empty() || !(view.period > 0) || !std::isfinite(view.period)) return view;
+  const std::vector<double>* voltages = StartLevelView(in, zt_noop("D(t)"), view);
+  if (!voltages) return view;
+  const std::vector<double>& U = *voltages;
   const int levels = in.Circuit->General.NrOfVoltageLevels;
   const int m = levels % 2 == 0 ? levels / 2 : (levels - 1) / 2;
   const double umax = U.back();
@@ -485,7 +495,9 @@ void Borders(QPainter& p, const LossViewGeometry& g, const BorderMark& left, con
   }
 }
 
-void Begin(QImage& image, QPainter& p, const LossViewGeometry& g, int aa) {
+// Sizes and clears the bitmap, starts painting on it and draws the frame.
+void Begin(QImage& image, QPainter& p, const LossViewGeometry& g, int aa, bool reachesBottom, const Record& r) {
+  r.Start(g);
   const QSize size(g.Width * aa, g.Height * aa);
   if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
@@ -498,6 +510,7 @@ void Begin(QImage& image, QPainter& p, const LossViewGeometry& g, int aa) {
     return f;
   }();
   p.setFont(font);
+  Frame(p, g, reachesBottom, r);
 }
 
 }  // namespace
@@ -506,10 +519,8 @@ void RenderDutyCycleView(QImage& image, const LossViewGeometry& g, const DutyCyc
                          DiagramRecorder* recorder) {
   if (g.Width <= 0 || g.Height <= 0) return;
   const Record r{recorder, aa};
-  r.Start(g);
   QPainter p;
-  Begin(image, p, g, aa);
-  Frame(p, g, true, r);
+  Begin(image, p, g, aa, true, r);
   if (view.content) {
     Curve(p, g, view.curve, QColor(0, 0, 255), r);
     const QColor grey(128, 128, 128);
@@ -522,10 +533,8 @@ void RenderCurrentView(QImage& image, const LossViewGeometry& g, const CurrentVi
                        DiagramRecorder* recorder) {
   if (g.Width <= 0 || g.Height <= 0) return;
   const Record r{recorder, aa};
-  r.Start(g);
   QPainter p;
-  Begin(image, p, g, aa);
-  Frame(p, g, false, r);
+  Begin(image, p, g, aa, false, r);
   Curve(p, g, view.curve, QColor(255, 0, 0), r);
   if (view.borders) {
     Borders(p, g, view.left, view.right, QColor(0, 0, 255), QColor(0, 0, 128), true, r);
