@@ -60,6 +60,16 @@ double TFloatEdit::Value() {
   return value();
 }
 
+void TFloatEdit::stepBy(int steps) {
+  if (hasStored_ && !Modified() && stored_ != value()) {
+    const double next = std::clamp(stored_ + steps * singleStep(), minimum(), maximum());
+    // A step never moves against its direction (from outside the range).
+    if ((steps > 0 && next > stored_) || (steps < 0 && next < stored_)) ChangeValue(next);
+    return;
+  }
+  QDoubleSpinBox::stepBy(steps);
+}
+
 void TFloatEdit::EditingFinished() {
   if (!typed_) return;
   typed_ = false;

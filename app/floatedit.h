@@ -41,6 +41,8 @@ class TFloatEdit : public QDoubleSpinBox {
   // would make the edit as wide as its largest number).
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // An unchanged edit steps from the stored value it shows.
+  void stepBy(int steps) override;
 
  protected:
   QString textFromValue(double value) const override;

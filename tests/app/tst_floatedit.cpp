@@ -16,8 +16,10 @@ class FloatEditTest : public QObject {
     // An edit from 1 to 100 with 2 decimals.
     QTest::newRow("shown only, below the range") << 0.0 << "" << false << 0.0 << 0;
     QTest::newRow("shown only, finer") << 2.345 << "" << false << 2.345 << 0;
-    QTest::newRow("arrow up from below the range") << 0.0 << "up" << true << 2.0 << 1;
+    QTest::newRow("arrow up from below the range") << 0.0 << "up" << true << 1.0 << 1;
+    QTest::newRow("arrow up from a finer value") << 2.345 << "up" << true << 3.35 << 1;
     QTest::newRow("arrow down at the range's end") << 0.5 << "down" << false << 0.5 << 0;
+    QTest::newRow("arrow down within the range") << 3.0 << "down" << true << 2.0 << 1;
     QTest::newRow("typed, confirmed") << 2.345 << "type 7.5" << true << 7.5 << 1;
     QTest::newRow("typed below the range") << 2.345 << "type 0.5" << true << 1.0 << 1;
     QTest::newRow("typed, not confirmed") << 2.345 << "type 7.5 open" << true << 7.5 << 0;
