@@ -228,6 +228,8 @@ QWidget* TPresetPanel::BuildCircuitPage() {
   NumberOfPhasesEdit = new QComboBox(page);
   NumberOfPhasesEdit->setObjectName(QStringLiteral("NumberOfPhasesEdit"));
   NumberOfPhasesEdit->addItems({QString(), QString()});
+  // As wide as the texts of the current language.
+  NumberOfPhasesEdit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   AutoCalcACInductorCheckbox = new QCheckBox(page);
   AutoCalcACInductorCheckbox->setObjectName(QStringLiteral("AutoCalcACInductorCheckbox"));
   BindText(AutoCalcACInductorCheckbox, "AC-Induktivitäten automatisch berechnen");
