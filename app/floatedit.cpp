@@ -1,6 +1,8 @@
 #include "app/floatedit.h"
 
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -110,6 +112,23 @@ QString TFloatEdit::textFromValue(double value) const {
     }
   }
   return Format(value, decimals());
+}
+
+QString TFloatEdit::CutOffText() const {
+  const QLineEdit* line = lineEdit();
+  const QString text = line->text();
+  const int room = line->contentsRect().width() - 4;
+  return line->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+bool TFloatEdit::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    const QString text = CutOffText();
+    if (text.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this);
+    return true;
+  }
+  return QDoubleSpinBox::event(event);
 }
 
 void TFloatEdit::Refresh() {

@@ -68,6 +68,20 @@ class FloatEditTest : public QObject {
     QVERIFY(!e.Modified());
     QCOMPARE(e.Value(), stored);
   }
+
+  // A stored value wider than the edit shows in full as the tooltip.
+  void CutOffValuesAsTooltips() {
+    QWidget window;
+    TFloatEdit e(0, 1000, 2, &window);
+    e.setLocale(QLocale::c());
+    e.setFixedWidth(70);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    e.ShowValue(700.1234567);
+    QCOMPARE(e.CutOffText(), QString("700.1234567"));
+    e.ShowValue(400);
+    QCOMPARE(e.CutOffText(), QString());
+  }
 };
 
 QTEST_MAIN(FloatEditTest)
