@@ -2,9 +2,9 @@
 
 #include <QHelpEvent>
 #include <QLineEdit>
-#include <QToolTip>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <algorithm>
 
 TFloatEdit::TFloatEdit(double minimum, double maximum, int decimals, QWidget* parent) : QDoubleSpinBox(parent) {
