@@ -683,7 +683,7 @@ void TIGBTEditForm::PaintNow() {
 void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
   if (!Device || !tab->View->isVisible()) return;
   Frame3DSpec f = tab->ViewFrame(EndvalueXAxisEdit->value() / 100.0);
-  f.zoom = 0.8 * ViewState.PaintScale / 100.0;  // room for the axis captions of the narrow view
+  f.zoom = 0.65 * ViewState.PaintScale / 100.0;  // room for the axis captions of the narrow view
   Kit.Prepare3DDiagram(tab->View->size(), Host().AntiAliasMode(), f, ViewState);
   Kit.FinishDiagram(tab->View);
 }
