@@ -844,6 +844,26 @@ class IGBTEditorTest : public QObject {
     QVERIFY(device_ == before);
   }
 
+  // A loss export with a curve of one point is refused as a whole.
+  void LossExportWithAOnePointCurve() {
+    QTemporaryDir dir;
+    QFile out(dir.filePath("e.qvx"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("<?xml version=\"1.0\"?><LossExport><ConductionLosses><125><GateVoltage>15</GateVoltage>"
+              "<Currents><Current1>100</Current1></Currents><Voltages><Voltage1>1,5</Voltage1></Voltages>"
+              "</125></ConductionLosses></LossExport>");
+    out.close();
+    TIGBTEditForm& e = Open(SampleDevice());
+    const TDevice before = device_;
+    ScriptedPrompts prompts;
+    prompts.QueueText(dir.filePath("e.qvx"));
+    e.ImportMenu->findChild<QAction*>("ImportausQuorvelDatei1")->trigger();
+    const auto errors = prompts.Of(Kind::Error);
+    QCOMPARE(errors.size(), size_t(1));
+    QVERIFY(errors[0].text.contains("Uce(Ic)"));
+    QVERIFY(device_ == before);
+  }
+
   void PlecsImportShowsTheFile() {
     TIGBTEditForm& e = Open(SampleDevice());
     ScriptedPrompts prompts;
