@@ -838,8 +838,10 @@ void TIGBTEditForm::DatabaseMenuPopup() {
 }
 
 void TIGBTEditForm::DatabaseMenuItemClick(const QString& path) {
+  // Remembered only once loaded, so the overwrite never writes into a file
+  // that was refused (a diode file, say).
+  LoadDeviceFile(path.toStdString());
   LastPreConfigurationFile = path.toStdString();
-  LoadDeviceFile(LastPreConfigurationFile);
 }
 
 void TIGBTEditForm::OKBtnClick() {

@@ -891,16 +891,22 @@ class IGBTEditorTest : public QObject {
     QDir(dir.path()).mkpath("Hersteller A/leer");
     QFile::copy(ZEPHALON_TEST_DATA "/datafiles/igbt.zpg", dir.filePath("Hersteller A/modul.zpg"));
     QFile::copy(ZEPHALON_TEST_DATA "/datafiles/igbt.zpg", dir.filePath("b.zpg"));
+    QFile::copy(ZEPHALON_TEST_DATA "/datafiles/diode.zpw", dir.filePath("c.zpw"));
     SetHost(&host);
     TIGBTEditForm& e = Open(SampleDevice());
     e.DatabaseMenuPopup();
     QStringList top;
     for (QAction* a : e.DatabaseMenu->actions()) top << a->text();
-    QCOMPARE(top, QStringList({"Hersteller A", "b.zpg"}));
+    QCOMPARE(top, QStringList({"Hersteller A", "b.zpg", "c.zpw"}));
     QMenu* sub = e.DatabaseMenu->actions()[0]->menu();
     QVERIFY(sub);
     QCOMPARE(sub->actions().size(), 1);  // the empty folder is left out
     ScriptedPrompts prompts;
+    // A file that is refused is not remembered for the overwrite.
+    e.DatabaseMenu->actions()[2]->trigger();
+    QCOMPARE(prompts.Of(Kind::Error).size(), size_t(1));
+    QVERIFY(e.LastPreConfigurationFile.empty());
+    prompts.Clear();
     sub->actions()[0]->trigger();
     QCOMPARE(device_.Name, std::string("HB-1200-300"));
     const std::string target = dir.filePath("Hersteller A/modul.zpg").toStdString();
