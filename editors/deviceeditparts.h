@@ -22,6 +22,7 @@ class QCheckBox;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 class TCurveFamilyTab;
 
@@ -69,6 +70,11 @@ DeviceHeadPages BuildDeviceHeadPages(QWidget* owner, const DeviceHeadTexts& text
 // Writes the device into the pages (call under the editor's guard).
 void RefreshDeviceHeadPages(const DeviceHeadPages& pages, const TDevice& device);
 
+// The Zth grid: a title column and one column per Foster term ("-" without
+// terms, then disabled); a typed cell is taken over when it is a number, else
+// refused with an error and shown as before.
+void RefreshZthGrid(QTableWidget* grid, const TDevice& device);
+void TakeZthCell(QTableWidget* grid, QTableWidgetItem* item, TDevice& device);
 // Thermal terms: one term (0, 0) appended; the last one removed.
 void AddZthTerm(TDevice& device);
 void RemoveZthTerm(TDevice& device);
