@@ -45,14 +45,14 @@ std::string AttributeOf(const XmlElement& e, std::string_view name) {
 // A value list: numbers with "." as decimal separator, split on any white space.
 std::vector<double> Values(const XmlElement& e) {
   std::vector<double> out;
-  const std::string& t = e.Text();
+  const std::string_view t = e.Text();
   size_t i = 0;
   while (i < t.size()) {
     while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
     size_t j = i;
     while (j < t.size() && !std::isspace(static_cast<unsigned char>(t[j]))) ++j;
     if (j > i) {
-      const auto v = ParseFloat(std::string_view(t).substr(i, j - i), ".");
+      const auto v = ParseFloat(t.substr(i, j - i), ".");
       if (!v || !std::isfinite(*v))
         Refuse(Subst(zt("\"%1\" ist keine Zahl"), {t.substr(i, j - i)}), &e);
       out.push_back(*v);
@@ -111,15 +111,21 @@ std::vector<const XmlElement*> Children(const XmlElement& e, std::string_view na
   return out;
 }
 
+// The "Temperature" children of a table, one per entry of its temperature axis.
+std::vector<const XmlElement*> PerTemperature(const XmlElement& e, size_t temperatures) {
+  auto rows = Children(e, "Temperature");
+  if (rows.size() != temperatures)
+    Refuse(Subst(zt("%1 Temperaturen, die Achse hat %2"), {std::to_string(rows.size()), std::to_string(temperatures)}),
+           &e);
+  return rows;
+}
+
 void ReadConduction(const XmlElement& table, TDevice& d) {
   const std::vector<double> currents = Axis(table, "CurrentAxis", 2);
   const std::vector<double> temps = Axis(table, "TemperatureAxis", 1);
   const XmlElement& drops = Need(table, "VoltageDrop");
   const double scale = Scale(drops);
-  const auto rows = Children(drops, "Temperature");
-  if (rows.size() != temps.size())
-    Refuse(Subst(zt("%1 Temperaturen, die Achse hat %2"), {std::to_string(rows.size()), std::to_string(temps.size())}),
-           &drops);
+  const auto rows = PerTemperature(drops, temps.size());
   for (size_t k = 0; k < temps.size(); ++k) {
     TConductionLosses c;
     c.Temperature = WholeTemperature(temps[k], table);
@@ -137,11 +143,7 @@ void ReadSwitching(const XmlElement& table, std::vector<Rec>& family, std::vecto
   const std::vector<double> temps = Axis(table, "TemperatureAxis", 1);
   const XmlElement& energy = Need(table, "Energy");
   const double scale = Scale(energy);
-  const auto perTemperature = Children(energy, "Temperature");
-  if (perTemperature.size() != temps.size())
-    Refuse(Subst(zt("%1 Temperaturen, die Achse hat %2"),
-                 {std::to_string(perTemperature.size()), std::to_string(temps.size())}),
-           &energy);
+  const auto perTemperature = PerTemperature(energy, temps.size());
   for (size_t k = 0; k < temps.size(); ++k) {
     Rec r;
     r.Temperature = WholeTemperature(temps[k], table);
@@ -232,7 +234,7 @@ void ImportPLECSFile(const std::string& path, TDevice& device) {
     ReadSwitching(*off, d.SwitchingOffLosses, &TSwitchingOffLosses::Eoff);
   d.CommentOnLossesData.clear();
   if (const XmlElement* comment = Child(package, "Comment"))
-    for (const XmlElement* line : Children(*comment, "Line")) d.CommentOnLossesData += "\r\n" + line->Text();
+    for (const XmlElement* line : Children(*comment, "Line")) (d.CommentOnLossesData += "\r\n") += line->Text();
 
   ValidateDeviceCurves(d);
   RefitAndSortDevice(d, DeviceIGBT);

@@ -407,3 +407,11 @@ void ShowDeviceEditor(std::string& fileToLoad, const std::function<void(const st
   }
   RunCommand(refresh);
 }
+
+void OverwriteLastDeviceFile(const std::string& path, const TDevice& device, DeviceFileKind kind) {
+  if (path.empty()) return;
+  const QString question =
+      qzt("Sollen die Daten in die Datei \"") + QString::fromStdString(path) + qzt("\" gespeichert werden?");
+  if (MessageDlgCaptions(question, MsgDlgType::Confirmation, mb::YesNo, {qzt("&Ja"), qzt("&Nein")}) != mrYes) return;
+  SaveDeviceFile(path, device, kind, UserDecimalSeparator());
+}

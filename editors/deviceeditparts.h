@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "datafiles/devicexml.h"
 #include "engine/model.h"
 
 class QDoubleSpinBox;
@@ -103,6 +104,11 @@ QWidget* BuildFormulasPage(const std::vector<std::pair<const char*, const char*>
 // sub-set ("Voltage: " or "Current: "). Without a selected curve an error is
 // shown and the clipboard keeps what it holds.
 void CopyCurveCoefficients(TCurveFamilyTab& tab, bool logarithmic);
+
+// "Aktuelle ... überschreiben...": nothing without a remembered file; else
+// asks whether to write the device into it and, on "&Ja", writes it as it is
+// (neither refitted nor sorted).
+void OverwriteLastDeviceFile(const std::string& path, const TDevice& device, DeviceFileKind kind);
 
 // What a device editor does when it is shown: the file named in `fileToLoad`
 // (emptied first, so a failed load is not repeated) read by `load`, then the

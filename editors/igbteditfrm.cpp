@@ -21,11 +21,17 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QCoreApplication>
+#include <QDir>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "datafiles/devicexml.h"
+#include "datafiles/plecsfile.h"
+#include "datafiles/xmlvalues.h"
 #include "editors/curvefamilies.h"
+#include "editors/curveimport.h"
 #include "editors/deviceeditparts.h"
 #include "engine/curves.h"
 #include "engine/devices.h"
@@ -73,7 +79,7 @@ TIGBTEditForm::TIGBTEditForm(QWidget* parent) : QDialog(parent) {
   BindTab(UpperPages, 0, "Grundeinstellungen");
   BindTab(UpperPages, 1, "Thermische Einstellungen");
   BindTab(UpperPages, 2, "Kommentar");
-  UpperPages->setFixedHeight(172);
+  UpperPages->setFixedHeight(180);
   pages->addWidget(UpperPages);
 
   PageControl = new QTabWidget(this);
@@ -164,10 +170,56 @@ QWidget* TIGBTEditForm::BuildHeadTab() {
   DeviceIDEdit->setReadOnly(true);
   g->addWidget(EditorCaption(zt_noop("Bauteil-Identifikation:"), w), 3, 0);
   g->addWidget(DeviceIDEdit, 3, 1);
-  g->setRowStretch(4, 1);
+  g->setRowStretch(5, 1);
   g->setVerticalSpacing(4);
   g->setColumnStretch(1, 2);
   g->setColumnStretch(3, 1);
+
+  // Device database, imports and exports.
+  auto* files = new QHBoxLayout;
+  files->addWidget(EditorCaption(zt_noop("Gespeicherte IGBT-Konfigurationen:"), w));
+  auto splitButton = [w](const char* name, const char* caption, const char* hint, QMenu*& menu) {
+    auto* b = new QToolButton(w);
+    b->setObjectName(QString::fromLatin1(name));
+    BindText(b, caption);
+    if (hint) BindTip(b, hint);
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    menu = new QMenu(b);
+    b->setMenu(menu);
+    QObject::connect(b, &QToolButton::clicked, b, &QToolButton::showMenu);
+    return b;
+  };
+  DatabaseBtn = splitButton("DatabaseBtn", zt_noop("Datenbank..."), nullptr, DatabaseMenu);
+  DatabaseMenu->setObjectName(QStringLiteral("DatabaseMenu"));
+  connect(DatabaseMenu, &QMenu::aboutToShow, this, Command([this] { DatabaseMenuPopup(); }));
+  importlossesdatabtn = splitButton("importlossesdatabtn", zt_noop("Importieren..."),
+                                    zt_noop("Gesamte Verlustdaten importieren..."), ImportMenu);
+  exportlossesdatabtn = splitButton("exportlossesdatabtn", zt_noop("Exportieren..."),
+                                    zt_noop("Gesamte Verlustdaten exportieren..."), ExportMenu);
+  auto item = [this](QMenu* menu, const char* name, const char* caption, void (TIGBTEditForm::*handler)()) {
+    QAction* a = menu->addAction(QString());
+    a->setObjectName(QString::fromLatin1(name));
+    BindText(a, caption);
+    connect(a, &QAction::triggered, this, Command([this, handler] { (this->*handler)(); }));
+  };
+  item(ImportMenu, "ImportausZephalonDatei1", zt_noop("Import aus Zephalon-Datei..."),
+       &TIGBTEditForm::ImportausZephalonDatei1Click);
+  ImportMenu->addSeparator();
+  item(ImportMenu, "ImportausQuorvelDatei1", zt_noop("Import aus Quorvel-Datei..."),
+       &TIGBTEditForm::ImportausQuorvelDatei1Click);
+  ImportMenu->addSeparator();
+  item(ImportMenu, "ImportausPLECSDatei1", zt_noop("Import aus PLECS-Datei..."),
+       &TIGBTEditForm::ImportausPLECSDatei1Click);
+  item(ExportMenu, "ExportinZephalonDatei1", zt_noop("Export in Zephalon-Datei..."),
+       &TIGBTEditForm::ExportinZephalonDatei1Click);
+  item(ExportMenu, "AktuelleDateiberschreiben1", zt_noop("Aktuelle IGBT-Konfigurationsdatei überschreiben..."),
+       &TIGBTEditForm::AktuelleDateiberschreiben1Click);
+  files->addWidget(DatabaseBtn);
+  files->addWidget(importlossesdatabtn);
+  files->addWidget(exportlossesdatabtn);
+  files->addStretch(1);
+  g->addLayout(files, 4, 0, 1, 4);
 
   auto text = [this](QLineEdit* e, std::string TDevice::*field) {
     connect(e, &QLineEdit::textChanged, this,
@@ -415,6 +467,8 @@ void TIGBTEditForm::BuildFamilyTabs() {
   const char* titles[] = {zt_noop("Uce(Ic)"), zt_noop("Eon(Ic)"), zt_noop("Eon(Rg)"), zt_noop("Eoff(Ic)"),
                           zt_noop("Eoff(Rg)")};
   TCurveFamilyTab* tabs[] = {ConductionTab, SwitchOnTab, SwitchOnRgTab, SwitchOffTab, SwitchOffRgTab};
+  const CurveFamily digitised[] = {CurveFamily::Conduction, CurveFamily::SwitchOn, CurveFamily::SwitchOnRg,
+                                   CurveFamily::SwitchOff, CurveFamily::SwitchOffRg};
   for (int i = 0; i < 5; ++i) {
     PageControl->addTab(tabs[i], QString());
     BindTab(PageControl, i, titles[i]);
@@ -423,6 +477,20 @@ void TIGBTEditForm::BuildFamilyTabs() {
       if (tab == CurrentFamilyTab()) PaintTab(tab);
     };
     connect(tab, &TCurveFamilyTab::CoefficientClicked, this, Command([this] { CopyCoeffToGUI(); }));
+    const CurveFamily family = digitised[i];
+    // The datasheet digitiser and the scaling by temperature change the device
+    // only on success; the editor refits and refreshes in every case.
+    auto target = [tab, family] { return CurveTarget{family, tab->SetIndex(), tab->SubIndex()}; };
+    connect(tab, &TCurveFamilyTab::ImportRequested, this, Command([this, target] {
+              if (!Device) return;
+              ImportCurveFromDatasheet(*Device, target());
+              RecalcAndRefresh();
+            }));
+    connect(tab, &TCurveFamilyTab::ScaleRequested, this, Command([this, target] {
+              if (!Device) return;
+              ScaleCurveByTemperature(*Device, target());
+              RecalcAndRefresh();
+            }));
   }
   Kit.SetPaintRoutine([this] { PaintNow(); });
   PageControl->addTab(BuildFormulasTab(), QString());
@@ -511,9 +579,15 @@ void TIGBTEditForm::PaintNow() {
 void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
   if (!Device || !tab->View->isVisible()) return;
   Frame3DSpec f = tab->ViewFrame(EndvalueXAxisEdit->value() / 100.0);
-  f.zoom = 0.8 * ViewState.PaintScale / 100.0;  // room for the axis captions of the narrow view
+  f.zoom = 0.65 * ViewState.PaintScale / 100.0;  // room for the axis captions of the narrow view
   Kit.Prepare3DDiagram(tab->View->size(), Host().AntiAliasMode(), f, ViewState);
   Kit.FinishDiagram(tab->View);
+}
+
+void TIGBTEditForm::TakeDevice(TDevice&& device) {
+  *Device = std::move(device);
+  RefreshGUI();
+  UpdateControlStates();
 }
 
 void TIGBTEditForm::LoadDeviceFile(const std::string& path) {
@@ -521,10 +595,121 @@ void TIGBTEditForm::LoadDeviceFile(const std::string& path) {
   // The device's comment is replaced by the file's (none when it has none).
   TDevice scratch = *Device;
   scratch.CommentOnLossesData.clear();
-  if (!ReadDeviceFile(path, scratch, DeviceFileKind::IGBT)) return;
-  *Device = std::move(scratch);
-  RefreshGUI();
-  UpdateControlStates();
+  if (!ReadDeviceFile(path, scratch, DeviceFileKind::IGBT))
+    throw DataFileError(Subst(zt("Die Datei „%1“ enthält keine IGBT-Daten."), {path}));
+  if (scratch.DeviceType != DeviceIGBT)
+    throw DataFileError(Subst(zt("Die Datei „%1“ beschreibt kein Bauteil vom Typ Schalter."), {path}));
+  TakeDevice(std::move(scratch));
+}
+
+void TIGBTEditForm::ImportLossExportFile(const std::string& path) {
+  if (!Device) return;
+  TDevice scratch = *Device;
+  ImportLossExport(path, scratch, DeviceFileKind::IGBT);
+  TakeDevice(std::move(scratch));
+}
+
+void TIGBTEditForm::ImportPLECSFile(const std::string& path) {
+  if (!Device) return;
+  TDevice scratch = *Device;
+  ::ImportPLECSFile(path, scratch);
+  TakeDevice(std::move(scratch));
+}
+
+namespace {
+
+QString OpenDeviceData(const QString& folder, const char* filter) {
+  FileDialogSpec spec;
+  spec.folder = folder;
+  spec.filter = QString::fromUtf8(filter);
+  return Prompts().OpenFileName(spec);
+}
+
+const char* const kIgbtFilter = zt_noop("Zephalon IGBT-Daten (*.zpg)|*.zpg|Alle Dateien (*.*)|*.*");
+
+}  // namespace
+
+void TIGBTEditForm::ImportausZephalonDatei1Click() {
+  const QString path = OpenDeviceData(QString::fromStdString(Host().IGBTDatabasePath()), kIgbtFilter);
+  if (!path.isEmpty()) LoadDeviceFile(path.toStdString());
+}
+
+void TIGBTEditForm::ImportausQuorvelDatei1Click() {
+  const QString path = OpenDeviceData(QString::fromStdString(Host().IGBTDatabasePath()),
+                                      "Quorvel Verlust-Export (*.qvx)|*.qvx|Alle Dateien (*.*)|*.*");
+  if (!path.isEmpty()) ImportLossExportFile(path.toStdString());
+}
+
+void TIGBTEditForm::ImportausPLECSDatei1Click() {
+  const QString path =
+      OpenDeviceData(QCoreApplication::applicationDirPath(), "PLECS-Geräte-Daten (*.xml)|*.xml|Alle Dateien (*.*)|*.*");
+  if (!path.isEmpty()) ImportPLECSFile(path.toStdString());
+}
+
+void TIGBTEditForm::ExportinZephalonDatei1Click() {
+  if (!Device) return;
+  FileDialogSpec spec;
+  spec.folder = QString::fromStdString(Host().IGBTDatabasePath());
+  spec.filter = qzt(kIgbtFilter);
+  spec.defaultExt = QStringLiteral("zpg");
+  spec.fileName = DeviceManufacturerEdit->text() + "_" + DeviceNameEdit->text() + ".zpg";
+  const QString path = Prompts().SaveFileName(spec);
+  if (path.isEmpty()) return;
+  SaveDeviceFile(path.toStdString(), *Device, DeviceFileKind::IGBT, UserDecimalSeparator());
+}
+
+void TIGBTEditForm::AktuelleDateiberschreiben1Click() {
+  if (Device) OverwriteLastDeviceFile(LastPreConfigurationFile, *Device, DeviceFileKind::IGBT);
+}
+
+namespace {
+
+// Folders below the database folder and entries of one folder that the menu lists.
+constexpr int kMaxMenuDepth = 12;
+constexpr int kMaxMenuEntries = 2000;
+
+// Fills `menu` with the files below `folder`, a sub-menu per folder that
+// holds files somewhere below it. Returns whether anything was added.
+bool BuildDatabaseMenu(QMenu* menu, const QString& folder, int depth, int& budget,
+                       const std::function<void(const QString&)>& open) {
+  bool any = false;
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo& e : entries) {
+    if (--budget < 0) break;
+    if (e.isDir()) {
+      if (e.isSymLink() || depth >= kMaxMenuDepth) continue;
+      auto* sub = new QMenu(e.fileName(), menu);
+      sub->setIcon(ImageListIcon(img::Folder));
+      if (BuildDatabaseMenu(sub, e.filePath(), depth + 1, budget, open)) {
+        menu->addMenu(sub);
+        any = true;
+      } else {
+        delete sub;
+      }
+    } else {
+      QAction* a = menu->addAction(ImageListIcon(img::IGBTFile), e.fileName());
+      const QString path = e.filePath();
+      QObject::connect(a, &QAction::triggered, menu, Command([open, path] { open(path); }));
+      any = true;
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
+void TIGBTEditForm::DatabaseMenuPopup() {
+  DatabaseMenu->clear();
+  for (QMenu* sub : DatabaseMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) delete sub;
+  int budget = kMaxMenuEntries;
+  BuildDatabaseMenu(DatabaseMenu, QString::fromStdString(Host().IGBTDatabasePath()), 0, budget,
+                    [this](const QString& path) { DatabaseMenuItemClick(path); });
+}
+
+void TIGBTEditForm::DatabaseMenuItemClick(const QString& path) {
+  LastPreConfigurationFile = path.toStdString();
+  LoadDeviceFile(LastPreConfigurationFile);
 }
 
 void TIGBTEditForm::OKBtnClick() {
@@ -543,7 +728,7 @@ void TIGBTEditForm::NoGridCheckboxClick() { PaintGraph(); }
 
 void TIGBTEditForm::InsertZeroPointCurrent() {
   if (!Device || !SwitchOffTab->ValidCurve()) return;
-  CurveFamily& f = SwitchOffTab->Family();
+  CurveFamilyAccess& f = SwitchOffTab->Family();
   const int set = SwitchOffTab->SetIndex(), sub = SwitchOffTab->SubIndex();
   f.X(set, sub).insert(f.X(set, sub).begin(), 0.0);
   f.Y(set, sub).insert(f.Y(set, sub).begin(), 0.0);
@@ -552,7 +737,7 @@ void TIGBTEditForm::InsertZeroPointCurrent() {
 
 void TIGBTEditForm::InsertZeroPointAll() {
   if (!Device) return;
-  CurveFamily& f = SwitchOffTab->Family();
+  CurveFamilyAccess& f = SwitchOffTab->Family();
   for (int set = 0; set < f.SetCount(); ++set)
     for (int sub = 0; sub < f.SubSetCount(set); ++sub) {
       f.X(set, sub).insert(f.X(set, sub).begin(), 0.0);

@@ -25,6 +25,7 @@ class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QTimer;
+class QToolButton;
 
 class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost {
   Q_OBJECT
@@ -50,8 +51,26 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   void PaintNow();
   bool Updating() const override { return GUIUpdate; }
 
-  // Reads a device file into the device (all or nothing) and refreshes.
+  // Reads a device file into the device (all or nothing) and refreshes; a
+  // file without a switch is refused with a message.
   void LoadDeviceFile(const std::string& path);
+  // Reads the curve families of a loss export into the device (all or nothing).
+  void ImportLossExportFile(const std::string& path);
+  // Reads a PLECS semiconductor description into the device (all or nothing).
+  void ImportPLECSFile(const std::string& path);
+
+  // File commands of the head tab.
+  void ImportausZephalonDatei1Click();
+  void ImportausQuorvelDatei1Click();
+  void ImportausPLECSDatei1Click();
+  void ExportinZephalonDatei1Click();
+  void AktuelleDateiberschreiben1Click();
+  // Refills the database menu from the IGBT database folder.
+  void DatabaseMenuPopup();
+  // A file of the database menu: remembered as the last loaded file, loaded.
+  void DatabaseMenuItemClick(const QString& path);
+  // The device file last loaded from the database menu (kept for later devices).
+  std::string LastPreConfigurationFile;
   // Energies shown in µJ (true) or mJ.
   double EnergyFactor() const;
   QString EnergyUnit() const;
@@ -75,6 +94,12 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   QSpinBox* ChipCountEdit;
   QDoubleSpinBox* ChipAreaEdit;
   QLineEdit* DeviceIDEdit;
+  QToolButton* DatabaseBtn;
+  QToolButton* importlossesdatabtn;
+  QToolButton* exportlossesdatabtn;
+  QMenu* DatabaseMenu;
+  QMenu* ImportMenu;
+  QMenu* ExportMenu;
   QDoubleSpinBox* Rth1Edit;
   QDoubleSpinBox* Rth2Edit;
   QDoubleSpinBox* Rth3Edit;
@@ -131,6 +156,8 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   // Draws the view of `tab` (an empty frame over the family's ranges).
   void PaintTab(TCurveFamilyTab* tab);
   void RefreshZth();
+  // Takes over a device read from a file and shows it.
+  void TakeDevice(TDevice&& device);
   void ZthCellChanged(QTableWidgetItem* item);
   void TimerTick();
   bool paintPending_ = false;

@@ -16,15 +16,18 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
 #include "datafiles/devicexml.h"
 #include "editors/curvefitcache.h"
 #include "editors/igbteditfrm.h"
+#include "editors/importfrm.h"
 #include "engine/curves.h"
 #include "engine/defaults.h"
 #include "engine/devices.h"
+#include "engine/headless_host.h"
 #include "platform/format.h"
 #include "platform/gui/diagram/recorder.h"
 #include "platform/gui/prompts.h"
@@ -770,6 +773,189 @@ class IGBTEditorTest : public QObject {
       QVERIFY(viaCache == viaEngine);
       d.SwitchingOnLosses[1].Eon[1][2] += 0.001;
     }
+  }
+
+  // Imports through the menu: a PLECS switch, a loss export and a device
+  // file are taken over; a diode file of either kind is refused with a message
+  // and changes nothing.
+  void Imports_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("name");  // the device's name afterwards
+    const QString plecs = ZEPHALON_TEST_DATA "/plecs/";
+    const QString data = ZEPHALON_TEST_DATA "/datafiles/";
+    QTest::newRow("PLECS IGBT") << "ImportausPLECSDatei1" << plecs + "Fuji_2MBI300XBE120-50_switch.xml" << true
+                                << "Fuji_2MBI300XBE120-50";
+    QTest::newRow("PLECS diode") << "ImportausPLECSDatei1" << plecs + "Fuji_2MBI300XBE120-50_diode.xml" << false
+                                 << "HB-1200";
+    QTest::newRow("PLECS MOSFET") << "ImportausPLECSDatei1" << plecs + "sample_plecs_switch.xml" << false << "HB-1200";
+    QTest::newRow("loss export") << "ImportausQuorvelDatei1" << data + "lossexport.qvx" << true << "HB-1200";
+    QTest::newRow("device file") << "ImportausZephalonDatei1" << data + "igbt.zpg" << true << "HB-1200-300";
+    QTest::newRow("diode file") << "ImportausZephalonDatei1" << data + "diode.zpw" << false << "HB-1200";
+    QTest::newRow("missing file") << "ImportausZephalonDatei1" << data + "weg.zpg" << false << "HB-1200";
+  }
+  void Imports() {
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    QFETCH(bool, taken);
+    QFETCH(QString, name);
+    TIGBTEditForm& e = Open(SampleDevice());
+    const TDevice before = device_;
+    QCOMPARE(e.ImportMenu->actions().size(), 5);  // three items, two dividers
+    auto* a = e.ImportMenu->findChild<QAction*>(action);
+    QVERIFY(a);
+    ScriptedPrompts prompts;
+    prompts.QueueText(file);
+    a->trigger();
+    QCOMPARE(prompts.Of(Kind::OpenFile).size(), size_t(1));
+    QCOMPARE(prompts.Of(Kind::Error).size(), size_t(taken ? 0 : 1));
+    QCOMPARE(QString::fromStdString(device_.Name), name);
+    QCOMPARE(e.DeviceNameEdit->text(), name);
+    if (!taken) QVERIFY(device_ == before);
+    else QVERIFY(!(device_ == before));
+    QCOMPARE(device_.ID, before.ID);
+    prompts.QueueCancel();
+    const TDevice after = device_;
+    a->trigger();
+    QVERIFY(device_ == after);
+  }
+
+  // A hand-made device file whose device is not a switch is refused.
+  void DeviceFileOfAnotherType() {
+    QFile in(ZEPHALON_TEST_DATA "/datafiles/igbt.zpg");
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    QVERIFY(bytes.contains("<DeviceType>1</DeviceType>"));
+    bytes.replace("<DeviceType>1</DeviceType>", "<DeviceType>3</DeviceType>");
+    QTemporaryDir dir;
+    QFile out(dir.filePath("d.zpg"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    TIGBTEditForm& e = Open(SampleDevice());
+    const TDevice before = device_;
+    ScriptedPrompts prompts;
+    prompts.QueueText(dir.filePath("d.zpg"));
+    e.ImportMenu->findChild<QAction*>("ImportausZephalonDatei1")->trigger();
+    const auto errors = prompts.Of(Kind::Error);
+    QCOMPARE(errors.size(), size_t(1));
+    QVERIFY(errors[0].text.contains("Schalter"));
+    QVERIFY(device_ == before);
+  }
+
+  void PlecsImportShowsTheFile() {
+    TIGBTEditForm& e = Open(SampleDevice());
+    ScriptedPrompts prompts;
+    prompts.QueueText(ZEPHALON_TEST_DATA "/plecs/Fuji_2MBI300XBE120-50_switch.xml");
+    e.ImportausPLECSDatei1Click();
+    QCOMPARE(Items(e.ConductionTab->TemperatureBox), QStringList({"25°C", "125°C", "150°C", "175°C"}));
+    QCOMPARE(e.ConductionTab->Grid->rowCount(), 104);
+    QCOMPARE(Items(e.SwitchOnTab->SubBox), QStringList({"600V"}));
+    QCOMPARE(e.SwitchOnRgTab->TemperatureBox->count(), 0);
+    QCOMPARE(e.ZthGrid->columnCount(), 5);
+    QVERIFY(e.commentonlossesdatamemo->toPlainText().startsWith("\nExported from"));
+    QCOMPARE(e.DeviceBezeichnungEdit->text(), QString("S?"));
+  }
+
+  // The database menu lists the files below the database folder; a chosen
+  // file is loaded and remembered, and the overwrite command writes the
+  // device then edited into it, also from a later opening.
+  void DatabaseMenuAndOverwrite() {
+    struct Host : HeadlessHost {
+      std::string folder;
+      std::string IGBTDatabasePath() const override { return folder; }
+    } host;
+    QTemporaryDir dir;
+    host.folder = (dir.path() + "/").toStdString();
+    QDir(dir.path()).mkpath("Hersteller A/leer");
+    QFile::copy(ZEPHALON_TEST_DATA "/datafiles/igbt.zpg", dir.filePath("Hersteller A/modul.zpg"));
+    QFile::copy(ZEPHALON_TEST_DATA "/datafiles/igbt.zpg", dir.filePath("b.zpg"));
+    SetHost(&host);
+    TIGBTEditForm& e = Open(SampleDevice());
+    e.DatabaseMenuPopup();
+    QStringList top;
+    for (QAction* a : e.DatabaseMenu->actions()) top << a->text();
+    QCOMPARE(top, QStringList({"Hersteller A", "b.zpg"}));
+    QMenu* sub = e.DatabaseMenu->actions()[0]->menu();
+    QVERIFY(sub);
+    QCOMPARE(sub->actions().size(), 1);  // the empty folder is left out
+    ScriptedPrompts prompts;
+    sub->actions()[0]->trigger();
+    QCOMPARE(device_.Name, std::string("HB-1200-300"));
+    const std::string target = dir.filePath("Hersteller A/modul.zpg").toStdString();
+    QCOMPARE(e.LastPreConfigurationFile, target);
+    e.OKBtn->click();
+
+    TDevice other = SampleDevice();
+    other.Name = "Zweites Modul";
+    Open(other);
+    prompts.QueueResult(mrNo);
+    e.AktuelleDateiberschreiben1Click();
+    const auto asked = prompts.Of(Kind::MessageDlg);
+    QCOMPARE(asked.size(), size_t(1));
+    QCOMPARE(asked[0].text, "Sollen die Daten in die Datei \"" + QString::fromStdString(target) + "\" gespeichert werden?");
+    QCOMPARE(asked[0].captions, QStringList({"&Ja", "&Nein"}));
+    TDevice read = NewDevice(DeviceIGBT);
+    QVERIFY(ReadDeviceFile(target, read, DeviceFileKind::IGBT));
+    QCOMPARE(read.Name, std::string("HB-1200-300"));
+    prompts.QueueResult(mrYes);
+    e.AktuelleDateiberschreiben1Click();
+    QVERIFY(ReadDeviceFile(target, read, DeviceFileKind::IGBT));
+    QCOMPARE(read.Name, std::string("Zweites Modul"));
+    QVERIFY(prompts.Of(Kind::Error).empty());
+    SetHost(nullptr);
+  }
+
+  void ExportToDeviceFile() {
+    TIGBTEditForm& e = Open(SampleDevice());
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    prompts.QueueText(dir.filePath("x.zpg"));
+    e.ExportMenu->findChild<QAction*>("ExportinZephalonDatei1")->trigger();
+    const auto asked = prompts.Of(Kind::SaveFile);
+    QCOMPARE(asked.size(), size_t(1));
+    QCOMPARE(asked[0].file.fileName, QString("Beispiel_HB-1200.zpg"));
+    QCOMPARE(asked[0].file.defaultExt, QString("zpg"));
+    TDevice read = NewDevice(DeviceIGBT);
+    QVERIFY(ReadDeviceFile(dir.filePath("x.zpg").toStdString(), read, DeviceFileKind::IGBT));
+    QCOMPARE(read.ConductionLosses, device_.ConductionLosses);
+    // Without a file loaded from the database the overwrite does nothing.
+    e.AktuelleDateiberschreiben1Click();
+    QVERIFY(prompts.Of(Kind::MessageDlg).empty());
+  }
+
+  // "Import aus Verlustkurve..." fills the selected curve from the datasheet
+  // digitiser (energies digitised in mJ) and refits; Cancel changes nothing.
+  void DatasheetImport() {
+    Timportform form;
+    importform = &form;
+    TIGBTEditForm& e = Open(SampleDevice());
+    e.PageControl->setCurrentIndex(3);
+    e.SwitchOffTab->TemperatureBox->setCurrentIndex(1);
+    e.SwitchOffTab->SubBox->setCurrentIndex(1);
+    auto answer = [&form](bool ok) {
+      QTimer::singleShot(0, &form, [&form, ok] {
+        form.StuetzpunkteConverted = {{10, 1}, {20, 2.5}, {30, 4}, {40, 6}};
+        ok ? form.accept() : form.reject();
+      });
+    };
+    ScriptedPrompts prompts;
+    answer(false);
+    const TDevice before = device_;
+    e.SwitchOffTab->ImportBtn->click();
+    QVERIFY(device_ == before);
+    answer(true);
+    e.SwitchOffTab->ImportBtn->click();
+    QCOMPARE(form.InputUnit, QString("A"));
+    QCOMPARE(form.OutputUnit, QString("mJ"));
+    QCOMPARE(device_.SwitchingOffLosses[1].Currents[1], std::vector<double>({10, 20, 30, 40}));
+    QCOMPARE(device_.SwitchingOffLosses[1].Eoff[1][1], 0.0025);
+    QCOMPARE(e.SwitchOffTab->Grid->rowCount(), 4);
+    TDevice refitted = device_;
+    CalcSwitchCoefficients(refitted);
+    QVERIFY(refitted == device_);
+    importform = nullptr;
   }
 
   // Every tab's texts in German and English.
