@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -23,6 +24,8 @@
 #include <algorithm>
 
 #include "editors/curvefamilytab.h"
+#include "engine/host.h"
+#include "platform/gui/diagram/diagrambox.h"
 #include "platform/format.h"
 #include "platform/gui/command.h"
 #include "platform/gui/images.h"
@@ -414,4 +417,46 @@ void OverwriteLastDeviceFile(const std::string& path, const TDevice& device, Dev
       qzt("Sollen die Daten in die Datei \"") + QString::fromStdString(path) + qzt("\" gespeichert werden?");
   if (MessageDlgCaptions(question, MsgDlgType::Confirmation, mb::YesNo, {qzt("&Ja"), qzt("&Nein")}) != mrYes) return;
   SaveDeviceFile(path, device, kind, UserDecimalSeparator());
+}
+
+EditorBottomBar BuildEditorBottomBar(QDialog* owner, QBoxLayout* into, const std::function<void()>& microJoule,
+                                     const std::function<void()>& ok) {
+  EditorBottomBar b;
+  auto* bar = new QHBoxLayout;
+  b.AutoRotateCheckbox = new QCheckBox(owner);
+  b.AutoRotateCheckbox->setObjectName(QStringLiteral("AutoRotateCheckbox"));
+  BindText(b.AutoRotateCheckbox, "Auto-Rotation");
+  b.UseMicroJoule = new QCheckBox(QStringLiteral("µJ"), owner);
+  b.UseMicroJoule->setObjectName(QStringLiteral("UseMicroJoule"));
+  QObject::connect(b.UseMicroJoule, &QCheckBox::toggled, owner, microJoule);
+  b.OKBtn = new QPushButton(owner);
+  b.OKBtn->setObjectName(QStringLiteral("OKBtn"));
+  BindText(b.OKBtn, "OK");
+  b.CancelBtn = new QPushButton(owner);
+  b.CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  BindText(b.CancelBtn, "Abbrechen");
+  QObject::connect(b.OKBtn, &QPushButton::clicked, owner, ok);
+  QObject::connect(b.CancelBtn, &QPushButton::clicked, owner, &QDialog::reject);
+  bar->addWidget(b.AutoRotateCheckbox);
+  bar->addWidget(b.UseMicroJoule);
+  bar->addStretch(1);
+  bar->addWidget(b.OKBtn);
+  bar->addWidget(b.CancelBtn);
+  into->addLayout(bar);
+  return b;
+}
+
+void NoDefaultButtons(QDialog* owner) {
+  for (QPushButton* b : owner->findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+}
+
+void PaintCurveTabFrame(DiagramKit& kit, const DiagramViewState& view, TCurveFamilyTab& tab, int endValuePercent) {
+  if (!tab.View->isVisible()) return;
+  Frame3DSpec f = tab.ViewFrame(endValuePercent / 100.0);
+  f.zoom = 0.65 * view.PaintScale / 100.0;  // room for the axis captions of the narrow view
+  kit.Prepare3DDiagram(tab.View->size(), Host().AntiAliasMode(), f, view);
+  kit.FinishDiagram(tab.View);
 }
