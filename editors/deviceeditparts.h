@@ -72,6 +72,10 @@ struct DeviceHeadTexts {
 };
 
 DeviceHeadPages BuildDeviceHeadPages(QWidget* owner, const DeviceHeadTexts& texts, const DeviceEditHooks& hooks);
+// The thermal and the comment page alone, their controls put into `pages`.
+QWidget* BuildDeviceThermalPage(QWidget* owner, DeviceHeadPages& pages, const DeviceEditHooks& hooks);
+QWidget* BuildDeviceCommentPage(QWidget* owner, DeviceHeadPages& pages, const char* caption,
+                                const DeviceEditHooks& hooks);
 // Writes the device into the pages (call under the editor's guard).
 void RefreshDeviceHeadPages(const DeviceHeadPages& pages, const TDevice& device);
 
