@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "datafiles/devicexml.h"
 #include "engine/model.h"
 
 class QDoubleSpinBox;
@@ -18,10 +19,15 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QBoxLayout;
 class QCheckBox;
+class QDialog;
+class DiagramKit;
+struct DiagramViewState;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 class TCurveFamilyTab;
 
@@ -66,9 +72,18 @@ struct DeviceHeadTexts {
 };
 
 DeviceHeadPages BuildDeviceHeadPages(QWidget* owner, const DeviceHeadTexts& texts, const DeviceEditHooks& hooks);
+// The thermal and the comment page alone, their controls put into `pages`.
+QWidget* BuildDeviceThermalPage(QWidget* owner, DeviceHeadPages& pages, const DeviceEditHooks& hooks);
+QWidget* BuildDeviceCommentPage(QWidget* owner, DeviceHeadPages& pages, const char* caption,
+                                const DeviceEditHooks& hooks);
 // Writes the device into the pages (call under the editor's guard).
 void RefreshDeviceHeadPages(const DeviceHeadPages& pages, const TDevice& device);
 
+// The Zth grid: a title column and one column per Foster term ("-" without
+// terms, then disabled); a typed cell is taken over when it is a number, else
+// refused with an error and shown as before.
+void RefreshZthGrid(QTableWidget* grid, const TDevice& device);
+void TakeZthCell(QTableWidget* grid, QTableWidgetItem* item, TDevice& device);
 // Thermal terms: one term (0, 0) appended; the last one removed.
 void AddZthTerm(TDevice& device);
 void RemoveZthTerm(TDevice& device);
@@ -89,6 +104,23 @@ struct CurveViewOptions {
 QWidget* BuildCurveViewOptions(QWidget* owner, CurveViewOptions& options, int interpolateTemperature,
                                const char* fittingUnit, const std::function<void()>& repaint);
 
+// The bottom row: "Auto-Rotation", "µJ", "OK" and "Abbrechen". A click on
+// "µJ" runs `microJoule`, "OK" runs `ok`, "Abbrechen" rejects the dialog.
+struct EditorBottomBar {
+  QCheckBox* AutoRotateCheckbox = nullptr;
+  QCheckBox* UseMicroJoule = nullptr;
+  QPushButton* OKBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+};
+EditorBottomBar BuildEditorBottomBar(QDialog* owner, QBoxLayout* into, const std::function<void()>& microJoule,
+                                     const std::function<void()>& ok);
+// Enter presses no button of the dialog (only the head's text edits press OK).
+void NoDefaultButtons(QDialog* owner);
+
+// Draws the view of a curve tab: an empty frame over the family's ranges,
+// the x range cut at `endValuePercent` of its largest value.
+void PaintCurveTabFrame(DiagramKit& kit, const DiagramViewState& view, TCurveFamilyTab& tab, int endValuePercent);
+
 // The page "Verwendete Formeln": a caption (translated) and a formula per row.
 QWidget* BuildFormulasPage(const std::vector<std::pair<const char*, const char*>>& rows);
 
@@ -97,6 +129,11 @@ QWidget* BuildFormulasPage(const std::vector<std::pair<const char*, const char*>
 // sub-set ("Voltage: " or "Current: "). Without a selected curve an error is
 // shown and the clipboard keeps what it holds.
 void CopyCurveCoefficients(TCurveFamilyTab& tab, bool logarithmic);
+
+// "Aktuelle ... überschreiben...": nothing without a remembered file; else
+// asks whether to write the device into it and, on "&Ja", writes it as it is
+// (neither refitted nor sorted).
+void OverwriteLastDeviceFile(const std::string& path, const TDevice& device, DeviceFileKind kind);
 
 // What a device editor does when it is shown: the file named in `fileToLoad`
 // (emptied first, so a failed load is not repeated) read by `load`, then the

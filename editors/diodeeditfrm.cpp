@@ -16,8 +16,8 @@
 
 #include "datafiles/devicexml.h"
 #include "editors/curvefamilies.h"
+#include "editors/curveimport.h"
 #include "editors/curveview.h"
-#include "editors/diodecurveimport.h"
 #include "engine/devices.h"
 #include "engine/host.h"
 #include "platform/format.h"
@@ -98,43 +98,26 @@ TDiodeEditForm::TDiodeEditForm(QWidget* parent) : QDialog(parent) {
 
   body->addWidget(BuildCurveViewOptions(this, Options, 125, "V / A", [this] { PaintGraph(); }));
 
-  auto* bar = new QHBoxLayout;
-  AutoRotateCheckbox = new QCheckBox(this);
-  AutoRotateCheckbox->setObjectName(QStringLiteral("AutoRotateCheckbox"));
-  BindText(AutoRotateCheckbox, "Auto-Rotation");
-  UseMicroJoule = new QCheckBox(QStringLiteral("µJ"), this);
-  UseMicroJoule->setObjectName(QStringLiteral("UseMicroJoule"));
-  connect(UseMicroJoule, &QCheckBox::toggled, this, [this] {
-    if (GUIUpdate || !Device) return;
-    RunCommand([this] {
-      RefreshGUI();
-      UpdateControlStates();
-    });
-  });
-  OKBtn = new QPushButton(this);
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  BindText(OKBtn, "OK");
-  CancelBtn = new QPushButton(this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  BindText(CancelBtn, "Abbrechen");
-  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  bar->addWidget(AutoRotateCheckbox);
-  bar->addWidget(UseMicroJoule);
-  bar->addStretch(1);
-  bar->addWidget(OKBtn);
-  bar->addWidget(CancelBtn);
-  outer->addLayout(bar);
+  const EditorBottomBar bottom = BuildEditorBottomBar(
+      this, outer,
+      [this] {
+        if (GUIUpdate || !Device) return;
+        RunCommand([this] {
+          RefreshGUI();
+          UpdateControlStates();
+        });
+      },
+      [this] { OKBtnClick(); });
+  AutoRotateCheckbox = bottom.AutoRotateCheckbox;
+  UseMicroJoule = bottom.UseMicroJoule;
+  OKBtn = bottom.OKBtn;
+  CancelBtn = bottom.CancelBtn;
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(50);
   connect(Timer1, &QTimer::timeout, this, [this] { TimerTick(); });
 
-  // Enter only presses OK from the head's text edits.
-  for (QPushButton* b : findChildren<QPushButton*>()) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
+  NoDefaultButtons(this);
 }
 
 TDiodeEditForm::~TDiodeEditForm() = default;
@@ -271,8 +254,8 @@ void TDiodeEditForm::BuildFamilyTabs() {
       if (tab == CurrentFamilyTab()) PaintTab(tab);
     };
     connect(tab, &TCurveFamilyTab::CoefficientClicked, this, Command([this] { CopyCoeffToGUI(); }));
-    connect(tab->ImportBtn, &QPushButton::clicked, this, Command([this, tab] { ImportClick(tab); }));
-    connect(tab->ScaleBtn, &QPushButton::clicked, this, Command([this, tab] { ScaleClick(tab); }));
+    connect(tab, &TCurveFamilyTab::ImportRequested, this, Command([this, tab] { ImportClick(tab); }));
+    connect(tab, &TCurveFamilyTab::ScaleRequested, this, Command([this, tab] { ScaleClick(tab); }));
   }
   Kit.SetPaintRoutine([this] { PaintNow(); });
   PageControl->addTab(
@@ -297,11 +280,12 @@ TCurveFamilyTab* TDiodeEditForm::CurrentFamilyTab() const {
   return qobject_cast<TCurveFamilyTab*>(PageControl->currentWidget());
 }
 
-int TDiodeEditForm::TabIndex(const TCurveFamilyTab* tab) const {
-  const TCurveFamilyTab* tabs[] = {ConductionTab, SwitchRecTab, SwitchRecRgTab, QrrTab};
-  for (int i = 0; i < 4; ++i)
-    if (tabs[i] == tab) return i;
-  return -1;
+CurveTarget TDiodeEditForm::Target(const TCurveFamilyTab* tab) const {
+  const CurveFamily family = tab == ConductionTab   ? CurveFamily::Conduction
+                             : tab == SwitchRecTab  ? CurveFamily::SwitchRec
+                             : tab == SwitchRecRgTab ? CurveFamily::SwitchRecRg
+                                                     : CurveFamily::Qrr;
+  return {family, tab->SetIndex(), FamilyHasRows(family) ? tab->SubIndex() : -1};
 }
 
 void TDiodeEditForm::RefreshGUI() {
@@ -347,7 +331,7 @@ void TDiodeEditForm::PaintTab(TCurveFamilyTab* tab) {
   const CurveViewKind kinds[] = {CurveViewKind::DiodeConduction, CurveViewKind::Rec, CurveViewKind::RecRg,
                                  CurveViewKind::Qrr};
   CurveViewSettings o = ReadCurveViewSettings(Options, UseMicroJoule->isChecked(), tab->TemperatureBox);
-  o.zoomScale = 0.8;  // room for the axis captions of the narrow view
+  o.zoomScale = 0.65;  // room for the axis captions of the narrow view
   PaintCurveView(Kit, tab->View, tab->View->size(), Host().AntiAliasMode(), *Device, kinds[PageControl->indexOf(tab)],
                  o, ViewState, StuetzpunkteForCoeffExport);
 }
@@ -383,7 +367,7 @@ void TDiodeEditForm::CopyCoeffToGUI() {
 
 void TDiodeEditForm::ImportClick(TCurveFamilyTab* tab) {
   if (!Device) return;
-  if (tab->ValidCurve() && ImportDiodeCurve(*Device, TabIndex(tab), tab->SetIndex(), tab->SubIndex()))
+  if (tab->ValidCurve() && ImportCurveFromDatasheet(*Device, Target(tab)))
     RecalcAndRefresh();
   RefreshGUI();
   UpdateControlStates();
@@ -391,18 +375,14 @@ void TDiodeEditForm::ImportClick(TCurveFamilyTab* tab) {
 
 void TDiodeEditForm::ScaleClick(TCurveFamilyTab* tab) {
   if (!Device) return;
-  if (tab->ValidCurve() && ScaleDiodeCurve(*Device, TabIndex(tab), tab->SetIndex(), tab->SubIndex()))
+  if (tab->ValidCurve() && ScaleCurveByTemperature(*Device, Target(tab)))
     RecalcAndRefresh();
   RefreshGUI();
   UpdateControlStates();
 }
 
 void TDiodeEditForm::OverwriteDeviceFileClick() {
-  if (!Device || LastPreConfigurationFile.empty()) return;
-  const QString path = QString::fromStdString(LastPreConfigurationFile);
-  const QString question = qzt("Sollen die Daten in die Datei \"") + path + qzt("\" gespeichert werden?");
-  if (MessageDlgCaptions(question, MsgDlgType::Confirmation, mb::YesNo, {qzt("&Ja"), qzt("&Nein")}) != mrYes) return;
-  SaveDeviceFile(LastPreConfigurationFile, *Device, DeviceFileKind::Diode, UserDecimalSeparator());
+  if (Device) OverwriteLastDeviceFile(LastPreConfigurationFile, *Device, DeviceFileKind::Diode);
 }
 
 void TDiodeEditForm::showEvent(QShowEvent* e) {
