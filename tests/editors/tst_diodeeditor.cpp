@@ -855,6 +855,7 @@ class DiodeEditorTest : public QObject {
     QVERIFY(e.PageControl->tabText(4) != QString("Verwendete Formeln"));
     QVERIFY(e.QrrTab->ScaleBtn->text() != QString("Qrr(Tj) auswerten..."));
     QVERIFY(e.CurrentEdit->toolTip() != QString("Diodennennstrom"));
+    QCOMPARE(e.OverwriteDeviceFileItem->text(), QString("Overwrite current Zephalon file..."));
     e.PageControl->setCurrentIndex(1);
     QCOMPARE(e.SwitchRecTab->Grid->item(1, 1)->text(), QString("2,50000"));
     const QString dir = qEnvironmentVariable("ZEPHALON_GRAB_DIR");
