@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -98,8 +97,9 @@ void TCurveFamilyTab::Build() {
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(4, 4, 4, 4);
+  // The family's controls take their own width; the view gets the rest.
   auto* left = new QWidget(this);
-  left->setFixedWidth(400);
+  left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* grid = new QGridLayout(left);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(8);
@@ -163,6 +163,8 @@ void TCurveFamilyTab::Build() {
   Grid->verticalHeader()->hide();
   Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
   Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  Grid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+  Grid->setMinimumWidth(180);
   Grid->horizontalHeader()->setHighlightSections(false);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -174,10 +176,10 @@ void TCurveFamilyTab::Build() {
   // Column 1: coefficients, count, the set's own values.
   auto* col1 = new QVBoxLayout;
   grid->addLayout(col1, 0, 1);
-  grid->setColumnStretch(0, 4);
-  grid->setColumnStretch(1, 5);
-  auto* coeffs = new QFormLayout;
+  // Grids rather than forms: a form squeezes its captions when narrow.
+  auto* coeffs = new QGridLayout;
   coeffs->setContentsMargins(0, 0, 0, 0);
+  coeffs->setVerticalSpacing(2);
   auto* clicks = new LabelClicks(this, [this] { emit CoefficientClicked(); });
   const char* const coeffNames[3] = {zt_noop("Koeff. α:"), zt_noop("Koeff. β:"), zt_noop("Koeff. γ:")};
   for (int k = 0; k < 3; ++k) {
@@ -189,7 +191,8 @@ void TCurveFamilyTab::Build() {
     CoeffLabels[k]->setTextInteractionFlags(Qt::NoTextInteraction);
     BindTip(CoeffLabels[k], "Hier klicken, um Koeffizienten in die Zwischenablage zu kopieren");
     CoeffLabels[k]->installEventFilter(clicks);
-    coeffs->addRow(caption, CoeffLabels[k]);
+    coeffs->addWidget(caption, k, 0);
+    coeffs->addWidget(CoeffLabels[k], k, 1);
   }
   CountEdit = new QSpinBox(left);
   CountEdit->setObjectName(name("NrOfCoefficientsEdit"));
@@ -199,7 +202,8 @@ void TCurveFamilyTab::Build() {
   BindTip(CountEdit, "Anzahl der einstellbaren Koeffizienten");
   auto* countLabel = new QLabel(left);
   BindText(countLabel, "Stützpunkte:");
-  coeffs->addRow(countLabel, CountEdit);
+  coeffs->addWidget(countLabel, 3, 0);
+  coeffs->addWidget(CountEdit, 3, 1);
   connect(CountEdit, &QSpinBox::valueChanged, this, [this](int v) { RunCommand([=, this] { CountChanged(v); }); });
   col1->addLayout(coeffs);
 
@@ -209,7 +213,7 @@ void TCurveFamilyTab::Build() {
     auto* head = new QLabel(left);
     BindText(head, "Datensatzeigenschaften:");
     col1->addWidget(head);
-    auto* form = new QFormLayout;
+    auto* form = new QGridLayout;
     form->setContentsMargins(0, 0, 0, 0);
     for (size_t k = 0; k < spec_.fields.size(); ++k) {
       const CurveSetField& f = spec_.fields[k];
@@ -223,7 +227,8 @@ void TCurveFamilyTab::Build() {
       BindTip(edit, f.hint);
       auto* label = new QLabel(left);
       BindText(label, f.label);
-      form->addRow(label, edit);
+      form->addWidget(label, static_cast<int>(k), 0);
+      form->addWidget(edit, static_cast<int>(k), 1);
       FieldEdits.push_back(edit);
       const int index = static_cast<int>(k);
       connect(edit, &QDoubleSpinBox::valueChanged, this,
@@ -237,48 +242,6 @@ void TCurveFamilyTab::Build() {
 void TCurveFamilyTab::AddPanelWidget(QWidget* w) { panel_->addWidget(w); }
 
 void TCurveFamilyTab::Retranslate() { RetranslateBound(this); }
-
-Frame3DSpec TCurveFamilyTab::ViewFrame(double xEnd) {
-  Frame3DSpec f;
-  f.xCaption = qzt(spec_.xAxis);
-  f.yCaption = qzt(spec_.yAxis);
-  f.zCaption = *spec_.zAxis ? qzt(spec_.zAxis) : spec_.yHeading();
-  const double fx = spec_.xFactor(), fy = spec_.yFactor();
-  bool any = false, anyY = false;
-  double x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
-  auto extendY = [&](double v) {
-    y0 = anyY ? std::min(y0, v) : v;
-    y1 = anyY ? std::max(y1, v) : v;
-    anyY = true;
-  };
-  CurveFamilyAccess& fam = *family_;
-  for (int set = 0; set < fam.SetCount(); ++set) {
-    if (!spec_.hasSubSets) extendY(fam.Temperature(set));
-    for (int sub = 0; sub < fam.SubSetCount(set); ++sub) {
-      if (spec_.hasSubSets) extendY(fam.SubSetValue(set, sub));
-      const auto& x = fam.X(set, sub);
-      const auto& y = fam.Y(set, sub);
-      for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
-        if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
-        x1 = std::max(x1, x[i] * fx);
-        z0 = any ? std::min(z0, y[i] * fy) : std::min(0.0, y[i] * fy);
-        z1 = std::max(z1, y[i] * fy);
-        any = true;
-      }
-    }
-  }
-  f.xMin = 0;
-  f.xMax = x1 > 0 ? x1 * xEnd : 1;
-  f.yMin = y0;
-  f.yMax = y1 > y0 ? y1 : y0 + 1;
-  f.zMin = z0;
-  f.zMax = z1 > z0 ? z1 : z0 + 1;
-  // Axes of comparable length whatever the units.
-  const double xSpan = f.xMax - f.xMin;
-  f.yFactor = xSpan / (f.yMax - f.yMin);
-  f.zFactor = 0.7 * xSpan / (f.zMax - f.zMin);
-  return f;
-}
 
 bool TCurveFamilyTab::ValidSet() const { return setIndex_ >= 0 && setIndex_ < family_->SetCount(); }
 

@@ -92,12 +92,6 @@ struct CurveFamilySpec {
   const char* scaleCaption = "";
   const char* scaleHint = "";
   std::vector<CurveSetField> fields;
-  // Axis captions of the view (translated when drawn); no z caption: the
-  // value column's heading. The y axis runs over the sub-set values of
-  // families that have them, else over the temperatures.
-  const char* xAxis = "";
-  const char* yAxis = "";
-  const char* zAxis = "";
 };
 
 // What a tab needs of its editor.
@@ -150,9 +144,6 @@ class TCurveFamilyTab : public QWidget {
   // Puts a widget into the left panel under the set's values.
   void AddPanelWidget(QWidget* w);
   void Retranslate();
-  // The frame of the view: the axis captions, and ranges over all points of
-  // the family with the x range cut at `xEnd` (1 = its largest x).
-  Frame3DSpec ViewFrame(double xEnd);
 
   // Commands (the buttons' handlers).
   void AddSetClick();

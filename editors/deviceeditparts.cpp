@@ -469,10 +469,3 @@ void NoDefaultButtons(QDialog* owner) {
   }
 }
 
-void PaintCurveTabFrame(DiagramKit& kit, const DiagramViewState& view, TCurveFamilyTab& tab, int endValuePercent) {
-  if (!tab.View->isVisible()) return;
-  Frame3DSpec f = tab.ViewFrame(endValuePercent / 100.0);
-  f.zoom = 0.65 * view.PaintScale / 100.0;  // room for the axis captions of the narrow view
-  kit.Prepare3DDiagram(tab.View->size(), Host().AntiAliasMode(), f, view);
-  kit.FinishDiagram(tab.View);
-}

@@ -22,8 +22,6 @@ class QRadioButton;
 class QBoxLayout;
 class QCheckBox;
 class QDialog;
-class DiagramKit;
-struct DiagramViewState;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
@@ -116,10 +114,6 @@ EditorBottomBar BuildEditorBottomBar(QDialog* owner, QBoxLayout* into, const std
                                      const std::function<void()>& ok);
 // Enter presses no button of the dialog (only the head's text edits press OK).
 void NoDefaultButtons(QDialog* owner);
-
-// Draws the view of a curve tab: an empty frame over the family's ranges,
-// the x range cut at `endValuePercent` of its largest value.
-void PaintCurveTabFrame(DiagramKit& kit, const DiagramViewState& view, TCurveFamilyTab& tab, int endValuePercent);
 
 // The page "Verwendete Formeln": a caption (translated) and a formula per row.
 QWidget* BuildFormulasPage(const std::vector<std::pair<const char*, const char*>>& rows);

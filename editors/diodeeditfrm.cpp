@@ -140,9 +140,6 @@ void TDiodeEditForm::BuildFamilyTabs() {
   conduction.scaleHint = scaleHint;
   conduction.fields = {{"ConductionGateVoltageEdit", zt_noop("U_Gate:"), "V",
                         zt_noop("Gate-Emitter-Spannung für diesen Datensatz"), 1, 0.1}};
-  conduction.xAxis = zt_noop("Bauteilstrom [A]");
-  conduction.yAxis = zt_noop("Temperatur [°C]");
-  conduction.zAxis = zt_noop("Spannungsabfall [V]");
   ConductionTab = new TCurveFamilyTab(
       conduction,
       std::make_unique<SingleCurveFamily<TConductionLosses>>(
@@ -179,8 +176,6 @@ void TDiodeEditForm::BuildFamilyTabs() {
   rec.scaleCaption = zt_noop("Erec(Tj) auswerten...");
   rec.scaleHint = scaleHint;
   rec.fields = {{"SwitchRecGateOnResistorEdit", zt_noop("R_GateOn:"), "Ω", zt_noop("Einschaltwiderstand"), 2, 0.1, 0, 1e6}};
-  rec.xAxis = zt_noop("Bauteilstrom [A]");
-  rec.yAxis = zt_noop("Sperrspannung [V]");
   SwitchRecTab = new TCurveFamilyTab(
       rec,
       std::make_unique<SubSetCurveFamily<TSwitchingRecLosses>>(
@@ -202,8 +197,6 @@ void TDiodeEditForm::BuildFamilyTabs() {
                 0, 65535},
                {"SwitchRecRgCurrentEdit", zt_noop("Kollektorstrom:"), "A", zt_noop("Kollektorstrom für aktuellen Datensatz"),
                 0, 1, 0, 65535}};
-  rg.xAxis = zt_noop("Gate-Widerstand [Ω]");
-  rg.yAxis = zt_noop("Temperatur [°C]");
   SwitchRecRgTab = new TCurveFamilyTab(
       rg,
       std::make_unique<SingleCurveFamily<TSwitchingRecRgLosses>>(
@@ -232,9 +225,6 @@ void TDiodeEditForm::BuildFamilyTabs() {
   qrr.scaleCaption = zt_noop("Qrr(Tj) auswerten...");
   qrr.scaleHint = scaleHint;
   qrr.fields = {{"QrrVoltageEdit", zt_noop("U_R:"), "V", zt_noop("Kommutierungsspannung für aktuelle Werte"), 0, 1, 0, 65535}};
-  qrr.xAxis = zt_noop("Stromsteilheit [A/µs]");
-  qrr.yAxis = zt_noop("Durchlassstrom [A]");
-  qrr.zAxis = zt_noop("Sperrverzögerungsladung [µC]");
   QrrTab = new TCurveFamilyTab(
       qrr,
       std::make_unique<SubSetCurveFamily<TSwitchingReverseRecoveryCharges>>(
@@ -331,7 +321,7 @@ void TDiodeEditForm::PaintTab(TCurveFamilyTab* tab) {
   const CurveViewKind kinds[] = {CurveViewKind::DiodeConduction, CurveViewKind::Rec, CurveViewKind::RecRg,
                                  CurveViewKind::Qrr};
   CurveViewSettings o = ReadCurveViewSettings(Options, UseMicroJoule->isChecked(), tab->TemperatureBox);
-  o.zoomScale = 0.65;  // room for the axis captions of the narrow view
+  o.zoomScale = 0.8;  // room for the axis captions of the narrow view
   PaintCurveView(Kit, tab->View, tab->View->size(), Host().AntiAliasMode(), *Device, kinds[PageControl->indexOf(tab)],
                  o, ViewState, StuetzpunkteForCoeffExport);
 }

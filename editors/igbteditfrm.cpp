@@ -293,9 +293,6 @@ void TIGBTEditForm::BuildFamilyTabs() {
   conduction.scaleCaption = zt_noop("Uce(Tj) auswerten...");
   conduction.scaleHint = scaleHint;
   conduction.fields = {{"ConductionGateVoltageEdit", zt_noop("U_Gate:"), "V", zt_noop("Gate-Emitter-Spannung für diesen Datensatz"), 1, 0.1}};
-  conduction.xAxis = zt_noop("Bauteilstrom [A]");
-  conduction.yAxis = zt_noop("Temperatur [°C]");
-  conduction.zAxis = zt_noop("Spannungsabfall [V]");
   ConductionTab = new TCurveFamilyTab(
       conduction,
       std::make_unique<SingleCurveFamily<TConductionLosses>>(
@@ -341,8 +338,6 @@ void TIGBTEditForm::BuildFamilyTabs() {
         {on ? "SwitchOnGateOffVoltageEdit" : "SwitchOffGateOffVoltageEdit", zt_noop("U_GateOff:"), "V",
          zt_noop("Ausschaltspannung Gate-Emitter"), 1, 0.1},
     };
-    s.xAxis = zt_noop("Bauteilstrom [A]");
-    s.yAxis = zt_noop("Sperrspannung [V]");
     return s;
   };
   SwitchOnTab = new TCurveFamilyTab(
@@ -384,8 +379,6 @@ void TIGBTEditForm::BuildFamilyTabs() {
         {on ? "SwitchOnRgGateOffVoltageEdit" : "SwitchOffRgGateOffVoltageEdit", zt_noop("U_GateOff:"), "V",
          zt_noop("Ausschaltspannung Gate-Emitter"), 1, 0.1},
     };
-    s.xAxis = zt_noop("Gate-Widerstand [Ω]");
-    s.yAxis = zt_noop("Temperatur [°C]");
     return s;
   };
   SwitchOnRgTab = new TCurveFamilyTab(
@@ -524,7 +517,7 @@ void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
   const CurveViewKind kinds[] = {CurveViewKind::Conduction, CurveViewKind::SwitchOn, CurveViewKind::SwitchOnRg,
                                  CurveViewKind::SwitchOff, CurveViewKind::SwitchOffRg};
   CurveViewSettings o = ReadCurveViewSettings(*this, UseMicroJoule->isChecked(), tab->TemperatureBox);
-  o.zoomScale = 0.65;  // room for the axis captions of the narrow view
+  o.zoomScale = 0.8;  // room for the axis captions of the narrow view
   PaintCurveView(Kit, tab->View, tab->View->size(), Host().AntiAliasMode(), *Device, kinds[PageControl->indexOf(tab)],
                  o, ViewState, StuetzpunkteForCoeffExport);
 }

@@ -356,7 +356,16 @@ QSizeF DiagramKit::TextSize(const QString& text) const {
 void DiagramKit::Title(const QString& text) {
   Flush();
   const QPointF at(size_.width() / 2, 12.0 * m_ * scale_);
-  const QSizeF ts = TextSize(text);
+  QSizeF ts = TextSize(text);
+  // A title wider than the drawing is set smaller until it fits (down to 40 %).
+  const double room = size_.width() - 8.0 * m_ * scale_;
+  for (int k = 0; k < 4 && room > 0 && ts.width() > room; ++k) {
+    const double points = std::max(0.4 * 17.0 * m_, fontPoints_ * 0.98 * room / ts.width());
+    if (points >= fontPoints_) break;
+    font_.setPointSizeF(std::max(1.0, points * scale_));
+    fontPoints_ = points;
+    ts = TextSize(text);
+  }
   if (!text.isEmpty()) taken_.push_back(QRectF(at.x() - ts.width() / 2, at.y(), ts.width(), ts.height()));
   DrawText(at, Qt::AlignHCenter | Qt::AlignTop, text, Qt::black, QStringLiteral("title"));
 }

@@ -58,10 +58,12 @@ void DiagramKit::Box3D(double x0, double x1, double y0, double y1, double z0, do
   const double mx = std::max({1.0, ly, lz});
   len_ = {1 / mx, ly / mx, lz / mx};
   zoom_ = std::isfinite(zoom) && zoom > 0 ? std::clamp(zoom, 0.01, 100.0) : 1;
-  // The title and the legend sit above the box.
+  // The title and the legend sit above the box; the floor's tick labels and
+  // captions below it.
   const double u = m_ * scale_;
   QRectF area = plot_;
   area.setTop(std::min(area.bottom() - 1, std::max(area.top(), 75 * u)));
+  area.setBottom(std::max(area.top() + 1, area.bottom() - 2 * TextSize(QStringLiteral("0")).height() - 12 * u));
   const double r = 0.5 * std::sqrt(len_[0] * len_[0] + len_[1] * len_[1] + len_[2] * len_[2]);
   pxScale_ = std::min(area.width(), area.height()) / 2 / r * zoom_ * 0.8;
   centre_ = area.center();
@@ -201,12 +203,29 @@ void DiagramKit::DrawAxisLabels3D(int mode) {
     const double lo_ = range_[2 * axis], hi_ = range_[2 * axis + 1];
     const auto ticks = Ticks3D(lo_, hi_);
     const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : hi_ - lo_;
-    for (double t : ticks) {
+    const auto tickAt = [&](double t) {
       std::array<double, 3> n = base;
       n[axis] = ((t - lo_) / (hi_ - lo_) - 0.5) * len_[axis];
-      const QPointF p = ProjectNorm(n);
+      return ProjectNorm(n);
+    };
+    // Where neighbouring labels would overlap on the screen, label only every
+    // k-th tick, with the smallest k that keeps them apart.
+    size_t every = 1;
+    if ((opt & 1) && ticks.size() > 1) {
+      double w = 0, h = 0;
+      for (double t : ticks) {
+        const QSizeF s = TextSize(TickLabel(t, step));
+        w = std::max(w, s.width());
+        h = std::max(h, s.height());
+      }
+      const QPointF d = tickAt(ticks[1]) - tickAt(ticks[0]);
+      while (every < ticks.size() && std::abs(every * d.x()) < w + 3 * u && std::abs(every * d.y()) < h + u) ++every;
+    }
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      const double t = ticks[i];
+      const QPointF p = tickAt(t);
       if (opt & 2) DrawLine(QPolygonF{p, p + dir * 4 * u}, black, QStringLiteral("tick-mark"), false, {});
-      if (opt & 1) {
+      if ((opt & 1) && i % every == 0) {
         const QString label = TickLabel(t, step);
         const QSizeF s = TextSize(label);
         const double ext = extent(s.width(), s.height(), QPointF(1, 0));

@@ -583,6 +583,43 @@ class DiagramTest : public QObject {
     QVERIFY(std::abs(QLineF(kit.Project3D(0, 25, 0), kit.Project3D(100, 25, 0)).length() - 2 * small) < 1e-6);
   }
 
+  // A narrow view: the title is set smaller to fit, tick labels that would
+  // run into each other are thinned to every k-th tick, and the captions
+  // stay inside the drawing.
+  void NarrowViewKeepsTextsApart() {
+    DiagramKit kit;
+    DiagramRecorder rec;
+    kit.SetRecorder(&rec);
+    Frame3DSpec f = Sample3D();
+    f.title = QStringLiteral("Einschaltenergien über Gatewiderstand");
+    f.zoom = 0.8;
+    const int m = 2;
+    kit.Prepare3DDiagram(QSize(600, 450), m, f, DiagramViewState{});
+    kit.FinishDiagram(nullptr);
+    QCOMPARE(rec.Of("title").front().size, 17.0 * m);
+    const int wideLabels = rec.Count("tick-x");
+
+    rec.Clear();
+    kit.Prepare3DDiagram(QSize(220, 320), m, f, DiagramViewState{});
+    kit.FinishDiagram(nullptr);
+    const DiagramItem title = rec.Of("title").front();
+    QVERIFY(title.size < 17.0 * m);
+    QVERIFY(title.size >= 0.4 * 17.0 * m);
+    QVERIFY(rec.Count("tick-x") < wideLabels);
+    for (const QString role : {"tick-x", "tick-y", "tick-z"}) {
+      const auto labels = rec.Of(role);
+      QVERIFY2(!labels.empty(), qPrintable(role));
+      for (size_t i = 2; i < labels.size(); ++i) {
+        const double d1 = labels[i].data[0][role.back().unicode() - u'x'] - labels[i - 1].data[0][role.back().unicode() - u'x'];
+        const double d0 = labels[i - 1].data[0][role.back().unicode() - u'x'] - labels[i - 2].data[0][role.back().unicode() - u'x'];
+        QVERIFY(std::abs(d1 - d0) < 1e-9 * std::abs(d0));  // evenly spaced
+      }
+    }
+    const QRectF drawing(QPointF(0, 0), QSizeF(rec.drawingSize));
+    for (const QString role : {"caption-x", "caption-y", "caption-z"})
+      QVERIFY2(drawing.contains(rec.Of(role).front().points[0]), qPrintable(role));
+  }
+
   // Writes PNG grabs of a 2-D and a 3-D diagram at factor 2 (into
   // $ZEPHALON_GRAB_DIR when set, else into the test's temporary home).
   void Grabs() {
