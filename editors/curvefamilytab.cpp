@@ -207,8 +207,10 @@ void TCurveFamilyTab::Build() {
   connect(CountEdit, &QSpinBox::valueChanged, this, [this](int v) { RunCommand([=, this] { CountChanged(v); }); });
   col1->addLayout(coeffs);
 
+  // Extra controls go across both columns under the grid, so a long caption
+  // does not widen the panel.
   panel_ = new QVBoxLayout;
-  col1->addLayout(panel_);
+  grid->addLayout(panel_, 1, 0, 1, 2);
   if (!spec_.fields.empty()) {
     auto* head = new QLabel(left);
     BindText(head, "Datensatzeigenschaften:");

@@ -141,7 +141,7 @@ class TCurveFamilyTab : public QWidget {
   void SelectSub(int index) { subIndex_ = index; }
   CurveFamilyAccess& Family() { return *family_; }
   const CurveFamilySpec& Spec() const { return spec_; }
-  // Puts a widget into the left panel under the set's values.
+  // Puts a widget into the left panel, under the grid.
   void AddPanelWidget(QWidget* w);
   void Retranslate();
 

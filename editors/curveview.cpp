@@ -551,6 +551,7 @@ void PaintCurveView(DiagramKit& kit, DiagramBox* box, QSize size, int m, const T
   spec.zFactor = r.xMax / r.zMax;
   spec.zoom = view.PaintScale / 100.0 * o.zoomScale;
   spec.textOrientation = {2, 2, 2};
+  spec.margin = 8;  // the editors' views are narrow
   kit.Prepare3DDiagram(size, m, spec, view);
 
   Painter p(kit, f, o, view, m, r, raw, orange);
