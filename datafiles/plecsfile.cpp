@@ -45,14 +45,14 @@ std::string AttributeOf(const XmlElement& e, std::string_view name) {
 // A value list: numbers with "." as decimal separator, split on any white space.
 std::vector<double> Values(const XmlElement& e) {
   std::vector<double> out;
-  const std::string& t = e.Text();
+  const std::string_view t = e.Text();
   size_t i = 0;
   while (i < t.size()) {
     while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
     size_t j = i;
     while (j < t.size() && !std::isspace(static_cast<unsigned char>(t[j]))) ++j;
     if (j > i) {
-      const auto v = ParseFloat(std::string_view(t).substr(i, j - i), ".");
+      const auto v = ParseFloat(t.substr(i, j - i), ".");
       if (!v || !std::isfinite(*v))
         Refuse(Subst(zt("\"%1\" ist keine Zahl"), {t.substr(i, j - i)}), &e);
       out.push_back(*v);
@@ -232,7 +232,7 @@ void ImportPLECSFile(const std::string& path, TDevice& device) {
     ReadSwitching(*off, d.SwitchingOffLosses, &TSwitchingOffLosses::Eoff);
   d.CommentOnLossesData.clear();
   if (const XmlElement* comment = Child(package, "Comment"))
-    for (const XmlElement* line : Children(*comment, "Line")) d.CommentOnLossesData += "\r\n" + line->Text();
+    for (const XmlElement* line : Children(*comment, "Line")) (d.CommentOnLossesData += "\r\n") += line->Text();
 
   ValidateDeviceCurves(d);
   RefitAndSortDevice(d, DeviceIGBT);

@@ -1,5 +1,5 @@
 #pragma once
-// CurveFamily over the curve records of a device, by member pointers: one
+// CurveFamilyAccess over the curve records of a device, by member pointers: one
 // curve per set (conduction, energy over gate resistor) or one curve per
 // sub-set of a set (energy over current per voltage, charges per current).
 #include <functional>
@@ -27,7 +27,7 @@ CurveField<R> WordCurveField(uint16_t R::*m) {
 }
 
 template <class R>
-class CurveFamilyBase : public CurveFamily {
+class CurveFamilyBase : public CurveFamilyAccess {
  public:
   using Records = std::vector<R> TDevice::*;
   CurveFamilyBase(PDevice& device, Records records, std::vector<CurveField<R>> fields)

@@ -80,7 +80,7 @@ std::optional<long long> AskWholeNumber(const QString& caption, const QString& p
   }
 }
 
-TCurveFamilyTab::TCurveFamilyTab(CurveFamilySpec spec, std::unique_ptr<CurveFamily> family,
+TCurveFamilyTab::TCurveFamilyTab(CurveFamilySpec spec, std::unique_ptr<CurveFamilyAccess> family,
                                  CurveTabHost& host, DiagramViewState& view, QWidget* parent)
     : QWidget(parent), spec_(std::move(spec)), family_(std::move(family)), host_(host) {
   View = new DiagramBox(this);
@@ -155,6 +155,8 @@ void TCurveFamilyTab::Build() {
   BindTip(ScaleBtn, spec_.scaleHint);
   col0->addWidget(ImportBtn);
   col0->addWidget(ScaleBtn);
+  connect(ImportBtn, &QPushButton::clicked, this, &TCurveFamilyTab::ImportRequested);
+  connect(ScaleBtn, &QPushButton::clicked, this, &TCurveFamilyTab::ScaleRequested);
 
   Grid = new QTableWidget(1, 2, left);
   Grid->setObjectName(name("Grid"));
@@ -249,7 +251,7 @@ Frame3DSpec TCurveFamilyTab::ViewFrame(double xEnd) {
     y1 = anyY ? std::max(y1, v) : v;
     anyY = true;
   };
-  CurveFamily& fam = *family_;
+  CurveFamilyAccess& fam = *family_;
   for (int set = 0; set < fam.SetCount(); ++set) {
     if (!spec_.hasSubSets) extendY(fam.Temperature(set));
     for (int sub = 0; sub < fam.SubSetCount(set); ++sub) {
@@ -393,7 +395,7 @@ void TCurveFamilyTab::RefreshAll() {
 }
 
 void TCurveFamilyTab::AddSetClick() {
-  CurveFamily& f = *family_;
+  CurveFamilyAccess& f = *family_;
   auto temperature = AskWholeNumber(
       qzt("Temperatur"), qzt("Bitte geben Sie eine Temperatur für diese Verlustdaten an..."), QStringLiteral("150"),
       std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), [&f](long long t) {
@@ -438,7 +440,7 @@ void TCurveFamilyTab::RemoveSetClick() {
 
 void TCurveFamilyTab::AddSubClick() {
   if (!ValidSet()) return;
-  CurveFamily& f = *family_;
+  CurveFamilyAccess& f = *family_;
   const int set = setIndex_;
   auto value = AskWholeNumber(qzt(spec_.subCaption), qzt(spec_.subAddPrompt), QString::fromLatin1(spec_.subDefault),
                               0, 65535, [&f, set](long long v) {

@@ -4,7 +4,7 @@
 // set's sub-sets (one curve per commutation voltage or forward current), the
 // grid of the selected curve's support points, the set's own values, the fit
 // coefficients, the count of support points and the curve view. The family is
-// reached through CurveFamily, so the IGBT and the diode editor share the tab.
+// reached through CurveFamilyAccess, so the IGBT and the diode editor share the tab.
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -27,9 +27,9 @@ class QTableWidgetItem;
 class QVBoxLayout;
 
 // Access to one curve family of the edited device.
-class CurveFamily {
+class CurveFamilyAccess {
  public:
-  virtual ~CurveFamily() = default;
+  virtual ~CurveFamilyAccess() = default;
   virtual int SetCount() const = 0;
   virtual int32_t Temperature(int set) const = 0;
   virtual void SetTemperature(int set, int32_t t) = 0;
@@ -125,7 +125,7 @@ std::optional<long long> AskWholeNumber(const QString& caption, const QString& p
 class TCurveFamilyTab : public QWidget {
   Q_OBJECT
  public:
-  TCurveFamilyTab(CurveFamilySpec spec, std::unique_ptr<CurveFamily> family, CurveTabHost& host,
+  TCurveFamilyTab(CurveFamilySpec spec, std::unique_ptr<CurveFamilyAccess> family, CurveTabHost& host,
                   DiagramViewState& view, QWidget* parent = nullptr);
   ~TCurveFamilyTab() override;
 
@@ -142,7 +142,7 @@ class TCurveFamilyTab : public QWidget {
   int SubIndex() const { return spec_.hasSubSets ? subIndex_ : 0; }
   void SelectSet(int index) { setIndex_ = index; }
   void SelectSub(int index) { subIndex_ = index; }
-  CurveFamily& Family() { return *family_; }
+  CurveFamilyAccess& Family() { return *family_; }
   const CurveFamilySpec& Spec() const { return spec_; }
   // Puts a widget into the left panel under the set's values.
   void AddPanelWidget(QWidget* w);
@@ -180,6 +180,9 @@ class TCurveFamilyTab : public QWidget {
  signals:
   // A click on a coefficient label.
   void CoefficientClicked();
+  // "Import aus Verlustkurve..." and the scale-by-temperature button.
+  void ImportRequested();
+  void ScaleRequested();
 
  private:
   void Build();
@@ -194,7 +197,7 @@ class TCurveFamilyTab : public QWidget {
   QString SubText(int set, int sub) const;
 
   CurveFamilySpec spec_;
-  std::unique_ptr<CurveFamily> family_;
+  std::unique_ptr<CurveFamilyAccess> family_;
   CurveTabHost& host_;
   int setIndex_ = -1;
   int subIndex_ = -1;

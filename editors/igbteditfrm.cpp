@@ -31,6 +31,7 @@
 #include "datafiles/plecsfile.h"
 #include "datafiles/xmlvalues.h"
 #include "editors/curvefamilies.h"
+#include "editors/curveimport.h"
 #include "engine/curves.h"
 #include "engine/devices.h"
 #include "engine/host.h"
@@ -570,6 +571,8 @@ void TIGBTEditForm::BuildFamilyTabs() {
   const char* titles[] = {zt_noop("Uce(Ic)"), zt_noop("Eon(Ic)"), zt_noop("Eon(Rg)"), zt_noop("Eoff(Ic)"),
                           zt_noop("Eoff(Rg)")};
   TCurveFamilyTab* tabs[] = {ConductionTab, SwitchOnTab, SwitchOnRgTab, SwitchOffTab, SwitchOffRgTab};
+  const CurveFamily digitised[] = {CurveFamily::Conduction, CurveFamily::SwitchOn, CurveFamily::SwitchOnRg,
+                                   CurveFamily::SwitchOff, CurveFamily::SwitchOffRg};
   for (int i = 0; i < 5; ++i) {
     PageControl->addTab(tabs[i], QString());
     BindTab(PageControl, i, titles[i]);
@@ -578,6 +581,20 @@ void TIGBTEditForm::BuildFamilyTabs() {
       if (tab == CurrentFamilyTab()) PaintTab(tab);
     };
     connect(tab, &TCurveFamilyTab::CoefficientClicked, this, Command([this] { CopyCoeffToGUI(); }));
+    const CurveFamily family = digitised[i];
+    // The datasheet digitiser and the scaling by temperature change the device
+    // only on success; the editor refits and refreshes in every case.
+    auto target = [tab, family] { return CurveTarget{family, tab->SetIndex(), tab->SubIndex()}; };
+    connect(tab, &TCurveFamilyTab::ImportRequested, this, Command([this, target] {
+              if (!Device) return;
+              ImportCurveFromDatasheet(*Device, target());
+              RecalcAndRefresh();
+            }));
+    connect(tab, &TCurveFamilyTab::ScaleRequested, this, Command([this, target] {
+              if (!Device) return;
+              ScaleCurveByTemperature(*Device, target());
+              RecalcAndRefresh();
+            }));
   }
   Kit.SetPaintRoutine([this] { PaintNow(); });
   PageControl->addTab(BuildFormulasTab(), QString());
@@ -819,7 +836,7 @@ void TIGBTEditForm::NoGridCheckboxClick() { PaintGraph(); }
 
 void TIGBTEditForm::InsertZeroPointCurrent() {
   if (!Device || !SwitchOffTab->ValidCurve()) return;
-  CurveFamily& f = SwitchOffTab->Family();
+  CurveFamilyAccess& f = SwitchOffTab->Family();
   const int set = SwitchOffTab->SetIndex(), sub = SwitchOffTab->SubIndex();
   f.X(set, sub).insert(f.X(set, sub).begin(), 0.0);
   f.Y(set, sub).insert(f.Y(set, sub).begin(), 0.0);
@@ -828,7 +845,7 @@ void TIGBTEditForm::InsertZeroPointCurrent() {
 
 void TIGBTEditForm::InsertZeroPointAll() {
   if (!Device) return;
-  CurveFamily& f = SwitchOffTab->Family();
+  CurveFamilyAccess& f = SwitchOffTab->Family();
   for (int set = 0; set < f.SetCount(); ++set)
     for (int sub = 0; sub < f.SubSetCount(set); ++sub) {
       f.X(set, sub).insert(f.X(set, sub).begin(), 0.0);

@@ -20,8 +20,8 @@ namespace {
 std::string Plecs(const std::string& name) { return std::string(ZEPHALON_TEST_DATA) + "/plecs/" + name; }
 
 // The numbers of a value list, read independently of the importer.
-std::vector<double> Numbers(const std::string& text) {
-  std::istringstream in(text);
+std::vector<double> Numbers(std::string_view text) {
+  std::istringstream in{std::string(text)};
   in.imbue(std::locale::classic());
   std::vector<double> v;
   for (double x; in >> x;) v.push_back(x);

@@ -16,12 +16,14 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
 #include "datafiles/devicexml.h"
 #include "editors/curvefitcache.h"
 #include "editors/igbteditfrm.h"
+#include "editors/importfrm.h"
 #include "engine/curves.h"
 #include "engine/defaults.h"
 #include "engine/devices.h"
@@ -898,6 +900,39 @@ class IGBTEditorTest : public QObject {
     // Without a file loaded from the database the overwrite does nothing.
     e.AktuelleDateiberschreiben1Click();
     QVERIFY(prompts.Of(Kind::MessageDlg).empty());
+  }
+
+  // "Import aus Verlustkurve..." fills the selected curve from the datasheet
+  // digitiser (energies digitised in mJ) and refits; Cancel changes nothing.
+  void DatasheetImport() {
+    Timportform form;
+    importform = &form;
+    TIGBTEditForm& e = Open(SampleDevice());
+    e.PageControl->setCurrentIndex(3);
+    e.SwitchOffTab->TemperatureBox->setCurrentIndex(1);
+    e.SwitchOffTab->SubBox->setCurrentIndex(1);
+    auto answer = [&form](bool ok) {
+      QTimer::singleShot(0, &form, [&form, ok] {
+        form.StuetzpunkteConverted = {{10, 1}, {20, 2.5}, {30, 4}, {40, 6}};
+        ok ? form.accept() : form.reject();
+      });
+    };
+    ScriptedPrompts prompts;
+    answer(false);
+    const TDevice before = device_;
+    e.SwitchOffTab->ImportBtn->click();
+    QVERIFY(device_ == before);
+    answer(true);
+    e.SwitchOffTab->ImportBtn->click();
+    QCOMPARE(form.InputUnit, QString("A"));
+    QCOMPARE(form.OutputUnit, QString("mJ"));
+    QCOMPARE(device_.SwitchingOffLosses[1].Currents[1], std::vector<double>({10, 20, 30, 40}));
+    QCOMPARE(device_.SwitchingOffLosses[1].Eoff[1][1], 0.0025);
+    QCOMPARE(e.SwitchOffTab->Grid->rowCount(), 4);
+    TDevice refitted = device_;
+    CalcSwitchCoefficients(refitted);
+    QVERIFY(refitted == device_);
+    importform = nullptr;
   }
 
   // Every tab's texts in German and English.
