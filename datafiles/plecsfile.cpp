@@ -111,15 +111,21 @@ std::vector<const XmlElement*> Children(const XmlElement& e, std::string_view na
   return out;
 }
 
+// The "Temperature" children of a table, one per entry of its temperature axis.
+std::vector<const XmlElement*> PerTemperature(const XmlElement& e, size_t temperatures) {
+  auto rows = Children(e, "Temperature");
+  if (rows.size() != temperatures)
+    Refuse(Subst(zt("%1 Temperaturen, die Achse hat %2"), {std::to_string(rows.size()), std::to_string(temperatures)}),
+           &e);
+  return rows;
+}
+
 void ReadConduction(const XmlElement& table, TDevice& d) {
   const std::vector<double> currents = Axis(table, "CurrentAxis", 2);
   const std::vector<double> temps = Axis(table, "TemperatureAxis", 1);
   const XmlElement& drops = Need(table, "VoltageDrop");
   const double scale = Scale(drops);
-  const auto rows = Children(drops, "Temperature");
-  if (rows.size() != temps.size())
-    Refuse(Subst(zt("%1 Temperaturen, die Achse hat %2"), {std::to_string(rows.size()), std::to_string(temps.size())}),
-           &drops);
+  const auto rows = PerTemperature(drops, temps.size());
   for (size_t k = 0; k < temps.size(); ++k) {
     TConductionLosses c;
     c.Temperature = WholeTemperature(temps[k], table);
@@ -137,11 +143,7 @@ void ReadSwitching(const XmlElement& table, std::vector<Rec>& family, std::vecto
   const std::vector<double> temps = Axis(table, "TemperatureAxis", 1);
   const XmlElement& energy = Need(table, "Energy");
   const double scale = Scale(energy);
-  const auto perTemperature = Children(energy, "Temperature");
-  if (perTemperature.size() != temps.size())
-    Refuse(Subst(zt("%1 Temperaturen, die Achse hat %2"),
-                 {std::to_string(perTemperature.size()), std::to_string(temps.size())}),
-           &energy);
+  const auto perTemperature = PerTemperature(energy, temps.size());
   for (size_t k = 0; k < temps.size(); ++k) {
     Rec r;
     r.Temperature = WholeTemperature(temps[k], table);

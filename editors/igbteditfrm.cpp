@@ -32,6 +32,7 @@
 #include "datafiles/xmlvalues.h"
 #include "editors/curvefamilies.h"
 #include "editors/curveimport.h"
+#include "editors/curveview.h"
 #include "engine/curves.h"
 #include "engine/devices.h"
 #include "engine/host.h"
@@ -682,10 +683,12 @@ void TIGBTEditForm::PaintNow() {
 
 void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
   if (!Device || !tab->View->isVisible()) return;
-  Frame3DSpec f = tab->ViewFrame(EndvalueXAxisEdit->value() / 100.0);
-  f.zoom = 0.8 * ViewState.PaintScale / 100.0;  // room for the axis captions of the narrow view
-  Kit.Prepare3DDiagram(tab->View->size(), Host().AntiAliasMode(), f, ViewState);
-  Kit.FinishDiagram(tab->View);
+  const CurveViewKind kinds[] = {CurveViewKind::Conduction, CurveViewKind::SwitchOn, CurveViewKind::SwitchOnRg,
+                                 CurveViewKind::SwitchOff, CurveViewKind::SwitchOffRg};
+  CurveViewOptions o = ReadCurveViewOptions(*this, tab->TemperatureBox);
+  o.zoomScale = 0.8;  // room for the axis captions of the narrow view
+  PaintCurveView(Kit, tab->View, tab->View->size(), Host().AntiAliasMode(), *Device, kinds[PageControl->indexOf(tab)],
+                 o, ViewState, StuetzpunkteForCoeffExport);
 }
 
 void TIGBTEditForm::TakeDevice(TDevice&& device) {

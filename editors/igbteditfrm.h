@@ -138,6 +138,8 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   DiagramViewState ViewState;
   DiagramKit Kit;
   CurveFitCache Fits;
+  // The orange curve of the view drawn last, SI units (coefficient export).
+  TStuetzpunkte StuetzpunkteForCoeffExport;
   bool GUIUpdate = false;
 
  protected:
@@ -153,7 +155,7 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   QWidget* BuildOptions();
   void BuildFamilyTabs();
   TCurveFamilyTab* CurrentFamilyTab() const;
-  // Draws the view of `tab` (an empty frame over the family's ranges).
+  // Draws the curve view of `tab`.
   void PaintTab(TCurveFamilyTab* tab);
   void RefreshZth();
   // Takes over a device read from a file and shows it.

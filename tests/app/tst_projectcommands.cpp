@@ -280,6 +280,22 @@ class ProjectCommandsTest : public QObject {
     QCOMPARE(Engine().Devices[0].Name, std::string("HB-1200-300"));
   }
 
+  // A device file named on the command line opens in a new switch's editor with its data.
+  void CommandLineDeviceFileOpensWithItsData() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("modul.zpg");
+    QFile::copy(TestData("datafiles/igbt.zpg"), path);
+    auto program = CreateProgram({path});
+    std::string nameInEditor;
+    auto edited = OnNextModal(IGBTEditForm, [&] { nameInEditor = IGBTEditForm->Device->Name; }, true);
+    program->main().show();
+    QTRY_VERIFY(*edited);
+    QCOMPARE(nameInEditor, std::string("HB-1200-300"));
+    QCOMPARE(Engine().Devices.size(), size_t(1));
+    QCOMPARE(Engine().Devices[0].Name, std::string("HB-1200-300"));
+    QCOMPARE(Engine().Devices[0].ConductionLosses.size(), size_t(2));
+  }
+
   void RecentEntryOpensAnExistingFileOnly() {
     QTemporaryDir dir;
     const QString file = dir.filePath("r.zpj");

@@ -7,23 +7,14 @@
 #include <sstream>
 
 #include "driver_run.h"
+#include "plecs_support.h"
 #include "platform/xml/xml.h"
 
 namespace {
 
-std::string Plecs(const std::string& name) { return std::string(ZEPHALON_TEST_DATA) + "/plecs/" + name; }
-
-std::vector<double> Numbers(std::string_view text) {
-  std::istringstream in{std::string(text)};
-  in.imbue(std::locale::classic());
-  std::vector<double> v;
-  for (double x; in >> x;) v.push_back(x);
-  return v;
-}
-
 double ScaleOf(const XmlElement& e) {
   const std::string* s = e.Attribute("scale");
-  return s ? Numbers(*s).at(0) : 1.0;
+  return s ? PlecsNumbers(*s).at(0) : 1.0;
 }
 
 void ExpectPoints(const driver_test::Value& points, const std::vector<double>& x, const std::vector<double>& y,
@@ -39,7 +30,7 @@ void ExpectPoints(const driver_test::Value& points, const std::vector<double>& x
 }  // namespace
 
 TEST(DriverDevice, PublishedIgbtHasTheNumbersOfItsTables) {
-  const std::string file = Plecs("Fuji_2MBI300XBE120-50_switch.xml");
+  const std::string file = PlecsFixture("Fuji_2MBI300XBE120-50_switch.xml");
   const driver_test::Result r = driver_test::Run({"device", file});
   ASSERT_EQ(r.status, 0) << r.err;
   const driver_test::Value j = driver_test::Parse(r.out);
@@ -54,26 +45,26 @@ TEST(DriverDevice, PublishedIgbtHasTheNumbersOfItsTables) {
   const XmlElement& branch = package.Find("ThermalModel")->Child(0);
   ASSERT_EQ(j["foster"].arr().size(), branch.ChildCount());
   for (size_t i = 0; i < branch.ChildCount(); ++i) {
-    EXPECT_DOUBLE_EQ(j["foster"][i]["r"].num(), Numbers(*branch.Child(i).Attribute("R")).at(0));
-    EXPECT_DOUBLE_EQ(j["foster"][i]["tau"].num(), Numbers(*branch.Child(i).Attribute("Tau")).at(0));
+    EXPECT_DOUBLE_EQ(j["foster"][i]["r"].num(), PlecsNumbers(*branch.Child(i).Attribute("R")).at(0));
+    EXPECT_DOUBLE_EQ(j["foster"][i]["tau"].num(), PlecsNumbers(*branch.Child(i).Attribute("Tau")).at(0));
   }
   const XmlElement& data = *package.Find("SemiconductorData");
   const XmlElement& cond = *data.Find("ConductionLoss");
-  const auto x = Numbers(cond.Find("CurrentAxis")->Text());
-  const auto temps = Numbers(cond.Find("TemperatureAxis")->Text());
+  const auto x = PlecsNumbers(cond.Find("CurrentAxis")->Text());
+  const auto temps = PlecsNumbers(cond.Find("TemperatureAxis")->Text());
   const XmlElement& drops = *cond.Find("VoltageDrop");
   const auto& sets = j["families"]["conduction"];
   ASSERT_EQ(sets.arr().size(), temps.size());
   for (size_t k = 0; k < temps.size(); ++k) {
     EXPECT_EQ(sets[k]["temperature"].num(), temps[k]);
-    ExpectPoints(sets[k]["points"], x, Numbers(drops.Child(k).Text()), ScaleOf(drops));
+    ExpectPoints(sets[k]["points"], x, PlecsNumbers(drops.Child(k).Text()), ScaleOf(drops));
   }
   for (const auto& [table, family] : {std::pair{"TurnOnLoss", "switchOn"}, std::pair{"TurnOffLoss", "switchOff"}}) {
     SCOPED_TRACE(table);
     const XmlElement& t = *data.Find(table);
-    const auto xs = Numbers(t.Find("CurrentAxis")->Text());
-    const auto us = Numbers(t.Find("VoltageAxis")->Text());
-    const auto ts = Numbers(t.Find("TemperatureAxis")->Text());
+    const auto xs = PlecsNumbers(t.Find("CurrentAxis")->Text());
+    const auto us = PlecsNumbers(t.Find("VoltageAxis")->Text());
+    const auto ts = PlecsNumbers(t.Find("TemperatureAxis")->Text());
     const XmlElement& energy = *t.Find("Energy");
     const auto& f = j["families"][family];
     ASSERT_EQ(f.arr().size(), ts.size());
@@ -82,7 +73,7 @@ TEST(DriverDevice, PublishedIgbtHasTheNumbersOfItsTables) {
       ASSERT_EQ(f[k]["rows"].arr().size(), us.size());
       for (size_t l = 0; l < us.size(); ++l) {
         EXPECT_EQ(f[k]["rows"][l]["voltage"].num(), us[l]);
-        ExpectPoints(f[k]["rows"][l]["points"], xs, Numbers(energy.Child(k).Child(l).Text()), ScaleOf(energy));
+        ExpectPoints(f[k]["rows"][l]["points"], xs, PlecsNumbers(energy.Child(k).Child(l).Text()), ScaleOf(energy));
       }
     }
   }
@@ -93,7 +84,7 @@ TEST(DriverDevice, OtherClassesAreRefused) {
   for (const char* name : {"Fuji_2MBI300XBE120-50_diode.xml", "sample_plecs_switch.xml", "C4D10120A.xml",
                            "CAB425M12XM3.xml", "CAB425M12XM3_bodydiode.xml"}) {
     SCOPED_TRACE(name);
-    const driver_test::Result r = driver_test::Run({"device", Plecs(name)});
+    const driver_test::Result r = driver_test::Run({"device", PlecsFixture(name)});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find("keinen IGBT"), std::string::npos) << r.err;

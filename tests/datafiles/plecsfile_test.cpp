@@ -11,22 +11,12 @@
 #include "datafiles/xmlvalues.h"
 #include "engine/defaults.h"
 #include "platform/xml/xml.h"
+#include "plecs_support.h"
 #include "support.h"
 
 using namespace testdata;
 
 namespace {
-
-std::string Plecs(const std::string& name) { return std::string(ZEPHALON_TEST_DATA) + "/plecs/" + name; }
-
-// The numbers of a value list, read independently of the importer.
-std::vector<double> Numbers(std::string_view text) {
-  std::istringstream in{std::string(text)};
-  in.imbue(std::locale::classic());
-  std::vector<double> v;
-  for (double x; in >> x;) v.push_back(x);
-  return v;
-}
 
 const XmlElement& At(const XmlElement& e, std::initializer_list<const char*> path) {
   const XmlElement* p = &e;
@@ -75,7 +65,7 @@ const char* const kGoodRows = "<Temperature> 0 1.1 1.6</Temperature><Temperature
 }  // namespace
 
 TEST(PlecsImport, PublishedIgbtWithTheNumbersOfItsTables) {
-  const std::string file = Plecs("Fuji_2MBI300XBE120-50_switch.xml");
+  const std::string file = PlecsFixture("Fuji_2MBI300XBE120-50_switch.xml");
   TDevice d = Edited();
   ImportPLECSFile(file, d);
   EXPECT_EQ(d.DeviceType, DeviceIGBT);
@@ -93,14 +83,14 @@ TEST(PlecsImport, PublishedIgbtWithTheNumbersOfItsTables) {
   doc.LoadFromFile(file);
   const XmlElement& data = At(doc.Root(), {"Package", "SemiconductorData"});
   const XmlElement& cond = At(data, {"ConductionLoss"});
-  const auto currents = Numbers(At(cond, {"CurrentAxis"}).Text());
-  const auto temps = Numbers(At(cond, {"TemperatureAxis"}).Text());
+  const auto currents = PlecsNumbers(At(cond, {"CurrentAxis"}).Text());
+  const auto temps = PlecsNumbers(At(cond, {"TemperatureAxis"}).Text());
   ASSERT_EQ(d.ConductionLosses.size(), temps.size());
   const auto rows = Kids(At(cond, {"VoltageDrop"}));
   for (size_t k = 0; k < temps.size(); ++k) {
     EXPECT_EQ(d.ConductionLosses[k].Temperature, temps[k]);
     EXPECT_EQ(d.ConductionLosses[k].Currents, currents);
-    EXPECT_EQ(d.ConductionLosses[k].VoltageDrops, Numbers(rows[k]->Text()));
+    EXPECT_EQ(d.ConductionLosses[k].VoltageDrops, PlecsNumbers(rows[k]->Text()));
     EXPECT_NE(d.ConductionLosses[k].Coefficients.Gamma, 0);
   }
   struct Table {
@@ -112,8 +102,8 @@ TEST(PlecsImport, PublishedIgbtWithTheNumbersOfItsTables) {
                         Table{"TurnOffLoss", nullptr, &d.SwitchingOffLosses}}) {
     SCOPED_TRACE(t.name);
     const XmlElement& table = At(data, {t.name});
-    const auto x = Numbers(At(table, {"CurrentAxis"}).Text());
-    const auto tt = Numbers(At(table, {"TemperatureAxis"}).Text());
+    const auto x = PlecsNumbers(At(table, {"CurrentAxis"}).Text());
+    const auto tt = PlecsNumbers(At(table, {"TemperatureAxis"}).Text());
     const auto perT = Kids(At(table, {"Energy"}));
     const size_t sets = t.on ? t.on->size() : t.off->size();
     ASSERT_EQ(sets, tt.size());
@@ -125,7 +115,7 @@ TEST(PlecsImport, PublishedIgbtWithTheNumbersOfItsTables) {
       EXPECT_EQ(temperature, tt[k]);
       ASSERT_EQ(volts, std::vector<uint16_t>({600}));
       EXPECT_EQ(xs[0], x);
-      const auto fileRow = Numbers(perT[k]->Child(0).Text());
+      const auto fileRow = PlecsNumbers(perT[k]->Child(0).Text());
       ASSERT_EQ(es[0].size(), fileRow.size());
       for (size_t i = 0; i < fileRow.size(); ++i) EXPECT_DOUBLE_EQ(es[0][i], fileRow[i] * 0.001);
     }
@@ -139,7 +129,7 @@ TEST(PlecsImport, OtherClassesAreRefused) {
     SCOPED_TRACE(name);
     TDevice d = Edited();
     const TDevice before = d;
-    EXPECT_THROW(ImportPLECSFile(Plecs(name), d), DataFileError);
+    EXPECT_THROW(ImportPLECSFile(PlecsFixture(name), d), DataFileError);
     EXPECT_TRUE(d == before);
   }
 }

@@ -821,6 +821,29 @@ class IGBTEditorTest : public QObject {
     QVERIFY(device_ == after);
   }
 
+  // A hand-made device file whose device is not a switch is refused.
+  void DeviceFileOfAnotherType() {
+    QFile in(ZEPHALON_TEST_DATA "/datafiles/igbt.zpg");
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    QVERIFY(bytes.contains("<DeviceType>1</DeviceType>"));
+    bytes.replace("<DeviceType>1</DeviceType>", "<DeviceType>3</DeviceType>");
+    QTemporaryDir dir;
+    QFile out(dir.filePath("d.zpg"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    TIGBTEditForm& e = Open(SampleDevice());
+    const TDevice before = device_;
+    ScriptedPrompts prompts;
+    prompts.QueueText(dir.filePath("d.zpg"));
+    e.ImportMenu->findChild<QAction*>("ImportausZephalonDatei1")->trigger();
+    const auto errors = prompts.Of(Kind::Error);
+    QCOMPARE(errors.size(), size_t(1));
+    QVERIFY(errors[0].text.contains("Schalter"));
+    QVERIFY(device_ == before);
+  }
+
   void PlecsImportShowsTheFile() {
     TIGBTEditForm& e = Open(SampleDevice());
     ScriptedPrompts prompts;
