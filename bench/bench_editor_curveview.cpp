@@ -56,7 +56,7 @@ void BM_RepaintCurveView(benchmark::State& state) {
   DiagramKit kit;
   DiagramViewState view;
   view.MouseIsDown = state.range(1) != 0;
-  CurveViewOptions o;
+  CurveViewSettings o;
   TStuetzpunkte orange;
   for (auto _ : state) {
     view.PaintPosition = (view.PaintPosition + 1) % 90;

@@ -232,7 +232,7 @@ struct RawRanges {
   double xMax = 0, yMin = 0, yMax = 0, zMax = 0;
 };
 
-RawRanges Ranges(const Family& f, const CurveViewOptions& o) {
+RawRanges Ranges(const Family& f, const CurveViewSettings& o) {
   RawRanges r;
   double xMin = 0;
   XRange(f, xMin, r.xMax);
@@ -261,7 +261,7 @@ CurveViewRanges Widened(const RawRanges& raw) {
 // Draws the view's content between the frame and the finish.
 class Painter {
  public:
-  Painter(DiagramKit& kit, const Family& f, const CurveViewOptions& o, const DiagramViewState& v, int m,
+  Painter(DiagramKit& kit, const Family& f, const CurveViewSettings& o, const DiagramViewState& v, int m,
           const CurveViewRanges& r, const RawRanges& raw, TStuetzpunkte& orange)
       : kit_(kit), f_(f), o_(o), m_(m), r_(r), raw_(raw), orange_(orange), symbol_(v.PaintSymbol) {
     steps_ = std::max(1, o.resolution);
@@ -447,7 +447,7 @@ class Painter {
 
   DiagramKit& kit_;
   const Family& f_;
-  const CurveViewOptions& o_;
+  const CurveViewSettings& o_;
   int m_;
   const CurveViewRanges& r_;
   const RawRanges& raw_;
@@ -507,7 +507,7 @@ bool IsRowView(CurveViewKind kind) {
          kind == CurveViewKind::Qrr;
 }
 
-CurveViewRanges CurveViewRangesOf(const TDevice& device, CurveViewKind kind, const CurveViewOptions& o) {
+CurveViewRanges CurveViewRangesOf(const TDevice& device, CurveViewKind kind, const CurveViewSettings& o) {
   QuietEvaluation quiet;
   const Family f(device, kind, o.microJoule);
   return Widened(Ranges(f, o));
@@ -519,12 +519,14 @@ CurveViewTexts CurveViewTextsOf(CurveViewKind kind, bool microJoule) {
   r.title = qzt(t.title);
   r.x = qzt(t.x);
   r.y = qzt(t.y);
-  r.z = t.energy ? qzt(std::string(t.z) + (microJoule ? "µJ" : "mJ") + "]") : qzt(t.z);
+  // Energies: beginning, unit and "]" joined first, then translated.
+  const std::string z = t.energy ? std::string(t.z) + (microJoule ? "µJ" : "mJ") + "]" : std::string(t.z);
+  r.z = qzt(z);
   return r;
 }
 
 void PaintCurveView(DiagramKit& kit, DiagramBox* box, QSize size, int m, const TDevice& device,
-                    CurveViewKind kind, const CurveViewOptions& o, const DiagramViewState& view,
+                    CurveViewKind kind, const CurveViewSettings& o, const DiagramViewState& view,
                     TStuetzpunkte& orange) {
   QuietEvaluation quiet;
   const Family f(device, kind, o.microJoule);

@@ -5,7 +5,7 @@
 // points, an orange curve interpolated at a chosen temperature (and voltage
 // or forward current) and, in the row views, a legend of the temperatures.
 //
-//   CurveViewOptions o = ReadCurveViewOptions(*this, tab->TemperatureBox);
+//   CurveViewSettings o = ReadCurveViewSettings(*this, tab->TemperatureBox);
 //   PaintCurveView(kit, box, box->size(), m, *Device, CurveViewKind::SwitchOn, o,
 //                  viewState, StuetzpunkteForCoeffExport);
 //
@@ -15,7 +15,11 @@
 // evaluated by the engine with reporting switched off, so repainting adds
 // nothing to the report list. Mouse navigation and auto-rotation are the
 // kit's (DiagramViewState, AttachNavigation, NavAutoRotate).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QSize>
+#include <QSpinBox>
 #include <QString>
 
 #include "engine/model.h"
@@ -41,7 +45,7 @@ enum class CurveViewKind {
 bool IsRowView(CurveViewKind kind);
 
 // The editors' view controls.
-struct CurveViewOptions {
+struct CurveViewSettings {
   int xEndPercent = 100;      // EndvalueXAxisEdit: end of x in % of the largest x
   int resolution = 40;        // ResolutionFitCurvesEdit: steps of every curve
   bool fitted = true;         // "Gefittete Kurven" (else "Nur Stützpunkte")
@@ -55,20 +59,20 @@ struct CurveViewOptions {
   double zoomScale = 1;       // extra factor on the zoom PaintScale / 100
 };
 
-// The options from an editor's controls (both editors name them alike).
-template <class Form, class Box>
-CurveViewOptions ReadCurveViewOptions(const Form& f, const Box* temperatureBox) {
-  CurveViewOptions o;
-  o.xEndPercent = f.EndvalueXAxisEdit->value();
-  o.resolution = f.ResolutionFitCurvesEdit->value();
-  o.fitted = f.ShowFitCurveCheckbox->isChecked();
-  o.temperature = f.InterpolateTemperatureEdit->value();
-  o.rowValue = f.FittingCurveVoltageEdit->value();
-  o.onlyCurrentTemperature = f.ShowOnlyCurrentTemperatureCheckbox->isChecked();
+// The settings from an editor's view controls (both editors name them alike).
+template <class Controls, class Box>
+CurveViewSettings ReadCurveViewSettings(const Controls& c, bool microJoule, const Box* temperatureBox) {
+  CurveViewSettings o;
+  o.xEndPercent = c.EndvalueXAxisEdit->value();
+  o.resolution = c.ResolutionFitCurvesEdit->value();
+  o.fitted = c.ShowFitCurveCheckbox->isChecked();
+  o.temperature = c.InterpolateTemperatureEdit->value();
+  o.rowValue = c.FittingCurveVoltageEdit->value();
+  o.onlyCurrentTemperature = c.ShowOnlyCurrentTemperatureCheckbox->isChecked();
   o.currentTemperature = temperatureBox ? temperatureBox->currentIndex() : -1;
-  o.noPoints = f.ShowNoPointsCheckbox->isChecked();
-  o.noGrid = f.NoGridCheckbox->isChecked();
-  o.microJoule = f.UseMicroJoule->isChecked();
+  o.noPoints = c.ShowNoPointsCheckbox->isChecked();
+  o.noGrid = c.NoGridCheckbox->isChecked();
+  o.microJoule = microJoule;
   return o;
 }
 
@@ -77,7 +81,7 @@ CurveViewOptions ReadCurveViewOptions(const Form& f, const Box* temperatureBox) 
 struct CurveViewRanges {
   double xMax = 1, yMin = 0, yMax = 1, zMax = 1;
 };
-CurveViewRanges CurveViewRangesOf(const TDevice& device, CurveViewKind kind, const CurveViewOptions& o);
+CurveViewRanges CurveViewRangesOf(const TDevice& device, CurveViewKind kind, const CurveViewSettings& o);
 
 // The translated title and axis captions of a view.
 struct CurveViewTexts {
@@ -90,5 +94,5 @@ CurveViewTexts CurveViewTextsOf(CurveViewKind kind, bool microJoule);
 // units (A, Ω or A/s; V, J or C), from the end of the x range down to 0;
 // empty when the view has none.
 void PaintCurveView(DiagramKit& kit, DiagramBox* box, QSize size, int m, const TDevice& device,
-                    CurveViewKind kind, const CurveViewOptions& o, const DiagramViewState& view,
+                    CurveViewKind kind, const CurveViewSettings& o, const DiagramViewState& view,
                     TStuetzpunkte& orange);

@@ -16,6 +16,7 @@
 
 #include "datafiles/devicexml.h"
 #include "editors/curvefamilies.h"
+#include "editors/curveview.h"
 #include "editors/diodecurveimport.h"
 #include "engine/devices.h"
 #include "engine/host.h"
@@ -343,10 +344,12 @@ void TDiodeEditForm::PaintNow() {
 
 void TDiodeEditForm::PaintTab(TCurveFamilyTab* tab) {
   if (!Device || !tab->View->isVisible()) return;
-  Frame3DSpec f = tab->ViewFrame(Options.EndvalueXAxisEdit->value() / 100.0);
-  f.zoom = 0.8 * ViewState.PaintScale / 100.0;  // room for the axis captions of the narrow view
-  Kit.Prepare3DDiagram(tab->View->size(), Host().AntiAliasMode(), f, ViewState);
-  Kit.FinishDiagram(tab->View);
+  const CurveViewKind kinds[] = {CurveViewKind::DiodeConduction, CurveViewKind::Rec, CurveViewKind::RecRg,
+                                 CurveViewKind::Qrr};
+  CurveViewSettings o = ReadCurveViewSettings(Options, UseMicroJoule->isChecked(), tab->TemperatureBox);
+  o.zoomScale = 0.8;  // room for the axis captions of the narrow view
+  PaintCurveView(Kit, tab->View, tab->View->size(), Host().AntiAliasMode(), *Device, kinds[PageControl->indexOf(tab)],
+                 o, ViewState, StuetzpunkteForCoeffExport);
 }
 
 void TDiodeEditForm::LoadDeviceFile(const std::string& path) {

@@ -99,6 +99,8 @@ class TDiodeEditForm : public QDialog, public Retranslatable, public CurveTabHos
   DiagramViewState ViewState;
   DiagramKit Kit;
   CurveFitCache Fits;
+  // The orange curve of the view drawn last, SI units (coefficient export).
+  TStuetzpunkte StuetzpunkteForCoeffExport;
   bool GUIUpdate = false;
 
  protected:

@@ -34,6 +34,7 @@
 #include "editors/curveimport.h"
 #include "editors/curveview.h"
 #include "editors/databasemenu.h"
+#include "editors/deviceeditparts.h"
 #include "editors/deviceexchange.h"
 #include "engine/curves.h"
 #include "engine/devices.h"
@@ -695,7 +696,7 @@ void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
   if (!Device || !tab->View->isVisible()) return;
   const CurveViewKind kinds[] = {CurveViewKind::Conduction, CurveViewKind::SwitchOn, CurveViewKind::SwitchOnRg,
                                  CurveViewKind::SwitchOff, CurveViewKind::SwitchOffRg};
-  CurveViewOptions o = ReadCurveViewOptions(*this, tab->TemperatureBox);
+  CurveViewSettings o = ReadCurveViewSettings(*this, UseMicroJoule->isChecked(), tab->TemperatureBox);
   o.zoomScale = 0.8;  // room for the axis captions of the narrow view
   PaintCurveView(Kit, tab->View, tab->View->size(), Host().AntiAliasMode(), *Device, kinds[PageControl->indexOf(tab)],
                  o, ViewState, StuetzpunkteForCoeffExport);
@@ -929,16 +930,11 @@ void TIGBTEditForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   UpperPages->setCurrentIndex(0);
   PageControl->setCurrentIndex(0);
-  if (!ZephalonFileToLoad.empty()) {
-    // Taken before the load, so a failed load is not repeated on the next device.
-    const std::string path = std::move(ZephalonFileToLoad);
-    ZephalonFileToLoad.clear();
-    RunCommand([&] { LoadDeviceFile(path); });
-  }
-  RunCommand([this] {
-    RefreshGUI();
-    UpdateControlStates();
-  });
+  ShowDeviceEditor(ZephalonFileToLoad, [this](const std::string& path) { LoadDeviceFile(path); },
+                   [this] {
+                     RefreshGUI();
+                     UpdateControlStates();
+                   });
   DeviceBezeichnungEdit->setFocus();
   DeviceBezeichnungEdit->selectAll();
   Timer1->start();

@@ -121,7 +121,7 @@ struct Drawn {
 const QColor kGrey(128, 128, 128), kRed(255, 0, 0), kBlue(0, 0, 255), kOrange(255, 128, 0);
 constexpr int kM = 2;
 
-void Paint(Drawn& out, const TDevice& d, CurveViewKind kind, CurveViewOptions o = {},
+void Paint(Drawn& out, const TDevice& d, CurveViewKind kind, CurveViewSettings o = {},
            DiagramViewState v = {}) {
   DiagramKit kit;
   kit.SetRecorder(&out.rec);
@@ -189,7 +189,7 @@ class CurveViewTest : public QObject {
   void Ranges() {
     QFETCH(CurveViewKind, kind);
     const TDevice d = Fixture({-40, 25, 150});
-    CurveViewOptions o;
+    CurveViewSettings o;
     for (int end : {100, 200}) {
       o.xEndPercent = end;
       const CurveViewRanges r = CurveViewRangesOf(d, kind, o);
@@ -278,7 +278,7 @@ class CurveViewTest : public QObject {
     else QCOMPARE(int(out.Curves(QColor(0, 0, 128), kM).size()), perBlock);  // half brightness
 
     // "Nur Stützpunkte": no mesh, straight lines through the points.
-    CurveViewOptions o;
+    CurveViewSettings o;
     o.fitted = false;
     Drawn pts;
     Paint(pts, d, kind, o);
@@ -338,7 +338,7 @@ class CurveViewTest : public QObject {
     const TDevice d = Fixture({-40, 25, 150});
     Engine().Reports.clear();
     for (bool micro : {false, true}) {
-      CurveViewOptions o;
+      CurveViewSettings o;
       o.microJoule = micro;
       o.temperature = 75;
       o.resolution = 10;
@@ -377,7 +377,7 @@ class CurveViewTest : public QObject {
     }
     // "Nur aktuelle Temperatur": one surface and one legend entry; the ranges
     // and the orange curve still from the whole family.
-    CurveViewOptions o;
+    CurveViewSettings o;
     o.onlyCurrentTemperature = true;
     o.currentTemperature = 2;
     Drawn all, one;
@@ -400,7 +400,7 @@ class CurveViewTest : public QObject {
   void OneSet() {
     QFETCH(CurveViewKind, kind);
     const TDevice d = Fixture({25}, {600});
-    CurveViewOptions o;
+    CurveViewSettings o;
     o.rowValue = kind == CurveViewKind::Qrr ? 60 : 900;
     Drawn out;
     Paint(out, d, kind, o);
@@ -437,7 +437,7 @@ class CurveViewTest : public QObject {
     TDevice d = Fixture({25, 150}, {400, 800});
     TDevice other = Fixture({25, 150}, {500, 700});
     d.SwitchingOnLosses[1] = other.SwitchingOnLosses[1];
-    CurveViewOptions o;
+    CurveViewSettings o;
     o.temperature = 100;
     o.resolution = 4;
     Drawn out;
@@ -544,7 +544,7 @@ class CurveViewTest : public QObject {
       SwitchLanguage(lang, ZEPHALON_BIN_DIR "/locale");
       for (CurveViewKind k : kinds) {
         TStuetzpunkte orange;
-        CurveViewOptions o;
+        CurveViewSettings o;
         o.rowValue = RowValue(k);
         o.temperature = 75;
         PaintCurveView(kit, nullptr, QSize(520, 420), 2, d, k, o, {}, orange);

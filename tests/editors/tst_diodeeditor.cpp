@@ -816,12 +816,10 @@ class DiodeEditorTest : public QObject {
   void ViewFrames_data() {
     QTest::addColumn<int>("tab");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("Uf(If)") << 0 << QStringList({"Bauteilstrom [A]", "Temperatur [°C]", "Spannungsabfall [V]"});
-    QTest::newRow("Erec(If)") << 1 << QStringList({"Bauteilstrom [A]", "Sperrspannung [V]", "Erec [mJ]"});
+    QTest::newRow("Uf(If)") << 0 << QStringList({"Vorwärtsstrom [A]", "Temperatur [°C]", "Spannungsabfall [V]"});
+    QTest::newRow("Erec(If)") << 1 << QStringList({"Vorwärtsstrom [A]", "Sperrspannung [V]", "Erec [mJ]"});
     QTest::newRow("Erec(Rg)") << 2 << QStringList({"Gate-Widerstand [Ω]", "Temperatur [°C]", "Erec [mJ]"});
-    QTest::newRow("Qrr(dIfdt)") << 3
-                                << QStringList({"Stromsteilheit [A/µs]", "Durchlassstrom [A]",
-                                                "Sperrverzögerungsladung [µC]"});
+    QTest::newRow("Qrr(dIfdt)") << 3 << QStringList({"Stromänderung [A/µs]", "Vorwärtsstrom [A]", "Ladung [µC]"});
   }
   void ViewFrames() {
     QFETCH(int, tab);
