@@ -45,49 +45,6 @@ QString CommentFromDevice(const std::string& s) {
   return QString::fromStdString(s).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
-void RefreshZthGrid(QTableWidget* grid, const TDevice& d) {
-  const int n = static_cast<int>(std::min(d.Zth_r.size(), d.Zth_tau.size()));
-  QSignalBlocker block(grid);
-  grid->setColumnCount(std::max(n + 1, 2));
-  grid->setItem(0, 0, TitleCell(QStringLiteral("Zth(t)")));
-  grid->setItem(1, 0, TitleCell(QStringLiteral("R_i [K/W]")));
-  grid->setItem(2, 0, TitleCell(QStringLiteral("τ_i [s]")));
-  if (n == 0) {
-    for (int r = 0; r < 3; ++r) grid->setItem(r, 1, TitleCell(QStringLiteral("-")));
-  } else {
-    for (int i = 1; i <= n; ++i) {
-      grid->setItem(0, i, TitleCell(QStringLiteral("i=") + QString::number(i)));
-      grid->setItem(1, i, new QTableWidgetItem(ZthText(d.Zth_r[i - 1])));
-      grid->setItem(2, i, new QTableWidgetItem(ZthText(d.Zth_tau[i - 1])));
-    }
-  }
-  grid->resizeColumnsToContents();
-  grid->setEnabled(n > 0);
-}
-
-// A typed thermal cell: taken over when it is a number, else refused and
-// shown as before.
-void TakeZthCell(QTableWidget* grid, QTableWidgetItem* item, TDevice& d) {
-  const int row = item->row(), column = item->column();
-  if (row < 1 || row > 2 || column < 1) return;
-  std::vector<double>& values = row == 1 ? d.Zth_r : d.Zth_tau;
-  if (column > static_cast<int>(values.size())) return;
-  const QString text = item->text();
-  const auto v = ReadCurveGridNumber(text);
-  if (!v) {
-    {
-      QSignalBlocker block(grid);
-      item->setText(ZthText(values[column - 1]));
-    }
-    Prompts().ErrorBox(qzt("\"%1\" ist keine Zahl (Zeile %2, Spalte \"%3\"); der Wert bleibt unverändert.")
-                           .arg(text)
-                           .arg(row == 1 ? QStringLiteral("R_i [K/W]") : QStringLiteral("τ_i [s]"))
-                           .arg(QStringLiteral("i=") + QString::number(column)));
-    return;
-  }
-  values[column - 1] = *v;
-}
-
 }  // namespace
 
 QLabel* EditorCaption(const char* german, QWidget* parent) {
@@ -285,6 +242,47 @@ void RefreshDeviceHeadPages(const DeviceHeadPages& p, const TDevice& d) {
   if (p.commentonlossesdatamemo->toPlainText() != comment) p.commentonlossesdatamemo->setPlainText(comment);
 }
 
+void RefreshZthGrid(QTableWidget* grid, const TDevice& d) {
+  const int n = static_cast<int>(std::min(d.Zth_r.size(), d.Zth_tau.size()));
+  QSignalBlocker block(grid);
+  grid->setColumnCount(std::max(n + 1, 2));
+  grid->setItem(0, 0, TitleCell(QStringLiteral("Zth(t)")));
+  grid->setItem(1, 0, TitleCell(QStringLiteral("R_i [K/W]")));
+  grid->setItem(2, 0, TitleCell(QStringLiteral("τ_i [s]")));
+  if (n == 0) {
+    for (int r = 0; r < 3; ++r) grid->setItem(r, 1, TitleCell(QStringLiteral("-")));
+  } else {
+    for (int i = 1; i <= n; ++i) {
+      grid->setItem(0, i, TitleCell(QStringLiteral("i=") + QString::number(i)));
+      grid->setItem(1, i, new QTableWidgetItem(ZthText(d.Zth_r[i - 1])));
+      grid->setItem(2, i, new QTableWidgetItem(ZthText(d.Zth_tau[i - 1])));
+    }
+  }
+  grid->resizeColumnsToContents();
+  grid->setEnabled(n > 0);
+}
+
+void TakeZthCell(QTableWidget* grid, QTableWidgetItem* item, TDevice& d) {
+  const int row = item->row(), column = item->column();
+  if (row < 1 || row > 2 || column < 1) return;
+  std::vector<double>& values = row == 1 ? d.Zth_r : d.Zth_tau;
+  if (column > static_cast<int>(values.size())) return;
+  const QString text = item->text();
+  const auto v = ReadCurveGridNumber(text);
+  if (!v) {
+    {
+      QSignalBlocker block(grid);
+      item->setText(ZthText(values[column - 1]));
+    }
+    Prompts().ErrorBox(qzt("\"%1\" ist keine Zahl (Zeile %2, Spalte \"%3\"); der Wert bleibt unverändert.")
+                           .arg(text)
+                           .arg(row == 1 ? QStringLiteral("R_i [K/W]") : QStringLiteral("τ_i [s]"))
+                           .arg(QStringLiteral("i=") + QString::number(column)));
+    return;
+  }
+  values[column - 1] = *v;
+}
+
 void AddZthTerm(TDevice& d) {
   const size_t n = std::min(d.Zth_r.size(), d.Zth_tau.size());
   d.Zth_r.resize(n);
@@ -408,4 +406,12 @@ void ShowDeviceEditor(std::string& fileToLoad, const std::function<void(const st
     RunCommand([&] { load(path); });
   }
   RunCommand(refresh);
+}
+
+void OverwriteLastDeviceFile(const std::string& path, const TDevice& device, DeviceFileKind kind) {
+  if (path.empty()) return;
+  const QString question =
+      qzt("Sollen die Daten in die Datei \"") + QString::fromStdString(path) + qzt("\" gespeichert werden?");
+  if (MessageDlgCaptions(question, MsgDlgType::Confirmation, mb::YesNo, {qzt("&Ja"), qzt("&Nein")}) != mrYes) return;
+  SaveDeviceFile(path, device, kind, UserDecimalSeparator());
 }

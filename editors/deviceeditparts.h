@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "datafiles/devicexml.h"
 #include "engine/model.h"
 
 class QDoubleSpinBox;
@@ -22,6 +23,7 @@ class QCheckBox;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 class TCurveFamilyTab;
 
@@ -69,6 +71,11 @@ DeviceHeadPages BuildDeviceHeadPages(QWidget* owner, const DeviceHeadTexts& text
 // Writes the device into the pages (call under the editor's guard).
 void RefreshDeviceHeadPages(const DeviceHeadPages& pages, const TDevice& device);
 
+// The Zth grid: a title column and one column per Foster term ("-" without
+// terms, then disabled); a typed cell is taken over when it is a number, else
+// refused with an error and shown as before.
+void RefreshZthGrid(QTableWidget* grid, const TDevice& device);
+void TakeZthCell(QTableWidget* grid, QTableWidgetItem* item, TDevice& device);
 // Thermal terms: one term (0, 0) appended; the last one removed.
 void AddZthTerm(TDevice& device);
 void RemoveZthTerm(TDevice& device);
@@ -97,6 +104,11 @@ QWidget* BuildFormulasPage(const std::vector<std::pair<const char*, const char*>
 // sub-set ("Voltage: " or "Current: "). Without a selected curve an error is
 // shown and the clipboard keeps what it holds.
 void CopyCurveCoefficients(TCurveFamilyTab& tab, bool logarithmic);
+
+// "Aktuelle ... überschreiben...": nothing without a remembered file; else
+// asks whether to write the device into it and, on "&Ja", writes it as it is
+// (neither refitted nor sorted).
+void OverwriteLastDeviceFile(const std::string& path, const TDevice& device, DeviceFileKind kind);
 
 // What a device editor does when it is shown: the file named in `fileToLoad`
 // (emptied first, so a failed load is not repeated) read by `load`, then the

@@ -16,8 +16,8 @@
 
 #include "datafiles/devicexml.h"
 #include "editors/curvefamilies.h"
+#include "editors/curveimport.h"
 #include "editors/curveview.h"
-#include "editors/diodecurveimport.h"
 #include "engine/devices.h"
 #include "engine/host.h"
 #include "platform/format.h"
@@ -271,8 +271,8 @@ void TDiodeEditForm::BuildFamilyTabs() {
       if (tab == CurrentFamilyTab()) PaintTab(tab);
     };
     connect(tab, &TCurveFamilyTab::CoefficientClicked, this, Command([this] { CopyCoeffToGUI(); }));
-    connect(tab->ImportBtn, &QPushButton::clicked, this, Command([this, tab] { ImportClick(tab); }));
-    connect(tab->ScaleBtn, &QPushButton::clicked, this, Command([this, tab] { ScaleClick(tab); }));
+    connect(tab, &TCurveFamilyTab::ImportRequested, this, Command([this, tab] { ImportClick(tab); }));
+    connect(tab, &TCurveFamilyTab::ScaleRequested, this, Command([this, tab] { ScaleClick(tab); }));
   }
   Kit.SetPaintRoutine([this] { PaintNow(); });
   PageControl->addTab(
@@ -297,11 +297,12 @@ TCurveFamilyTab* TDiodeEditForm::CurrentFamilyTab() const {
   return qobject_cast<TCurveFamilyTab*>(PageControl->currentWidget());
 }
 
-int TDiodeEditForm::TabIndex(const TCurveFamilyTab* tab) const {
-  const TCurveFamilyTab* tabs[] = {ConductionTab, SwitchRecTab, SwitchRecRgTab, QrrTab};
-  for (int i = 0; i < 4; ++i)
-    if (tabs[i] == tab) return i;
-  return -1;
+CurveTarget TDiodeEditForm::Target(const TCurveFamilyTab* tab) const {
+  const CurveFamily family = tab == ConductionTab   ? CurveFamily::Conduction
+                             : tab == SwitchRecTab  ? CurveFamily::SwitchRec
+                             : tab == SwitchRecRgTab ? CurveFamily::SwitchRecRg
+                                                     : CurveFamily::Qrr;
+  return {family, tab->SetIndex(), FamilyHasRows(family) ? tab->SubIndex() : -1};
 }
 
 void TDiodeEditForm::RefreshGUI() {
@@ -383,7 +384,7 @@ void TDiodeEditForm::CopyCoeffToGUI() {
 
 void TDiodeEditForm::ImportClick(TCurveFamilyTab* tab) {
   if (!Device) return;
-  if (tab->ValidCurve() && ImportDiodeCurve(*Device, TabIndex(tab), tab->SetIndex(), tab->SubIndex()))
+  if (tab->ValidCurve() && ImportCurveFromDatasheet(*Device, Target(tab)))
     RecalcAndRefresh();
   RefreshGUI();
   UpdateControlStates();
@@ -391,18 +392,14 @@ void TDiodeEditForm::ImportClick(TCurveFamilyTab* tab) {
 
 void TDiodeEditForm::ScaleClick(TCurveFamilyTab* tab) {
   if (!Device) return;
-  if (tab->ValidCurve() && ScaleDiodeCurve(*Device, TabIndex(tab), tab->SetIndex(), tab->SubIndex()))
+  if (tab->ValidCurve() && ScaleCurveByTemperature(*Device, Target(tab)))
     RecalcAndRefresh();
   RefreshGUI();
   UpdateControlStates();
 }
 
 void TDiodeEditForm::OverwriteDeviceFileClick() {
-  if (!Device || LastPreConfigurationFile.empty()) return;
-  const QString path = QString::fromStdString(LastPreConfigurationFile);
-  const QString question = qzt("Sollen die Daten in die Datei \"") + path + qzt("\" gespeichert werden?");
-  if (MessageDlgCaptions(question, MsgDlgType::Confirmation, mb::YesNo, {qzt("&Ja"), qzt("&Nein")}) != mrYes) return;
-  SaveDeviceFile(LastPreConfigurationFile, *Device, DeviceFileKind::Diode, UserDecimalSeparator());
+  if (Device) OverwriteLastDeviceFile(LastPreConfigurationFile, *Device, DeviceFileKind::Diode);
 }
 
 void TDiodeEditForm::showEvent(QShowEvent* e) {

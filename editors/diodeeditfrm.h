@@ -11,6 +11,7 @@
 
 #include "editors/curvefamilytab.h"
 #include "editors/curvefitcache.h"
+#include "editors/curveimport.h"
 #include "editors/deviceeditparts.h"
 #include "engine/model.h"
 #include "platform/gui/diagram/diagram.h"
@@ -111,7 +112,8 @@ class TDiodeEditForm : public QDialog, public Retranslatable, public CurveTabHos
  private:
   void BuildFamilyTabs();
   TCurveFamilyTab* CurrentFamilyTab() const;
-  int TabIndex(const TCurveFamilyTab* tab) const;
+  // The curve the tab has selected, for the digitisers.
+  CurveTarget Target(const TCurveFamilyTab* tab) const;
   void PaintTab(TCurveFamilyTab* tab);
   void TimerTick();
   template <class F>
