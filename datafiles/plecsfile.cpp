@@ -72,6 +72,13 @@ std::vector<double> Row(const XmlElement& e, size_t axisLength) {
   return v;
 }
 
+// A table row times the table's scale.
+std::vector<double> ScaledRow(const XmlElement& e, size_t axisLength, double scale) {
+  std::vector<double> v = Row(e, axisLength);
+  for (double& x : v) x *= scale;
+  return v;
+}
+
 // An axis of at least `minimum` entries.
 std::vector<double> Axis(const XmlElement& table, std::string_view name, size_t minimum) {
   const XmlElement& a = Need(table, name);
@@ -131,8 +138,7 @@ void ReadConduction(const XmlElement& table, TDevice& d) {
     TConductionLosses c;
     c.Temperature = WholeTemperature(temps[k], table);
     c.Currents = currents;
-    c.VoltageDrops = Row(*rows[k], currents.size());
-    for (double& v : c.VoltageDrops) v *= scale;
+    c.VoltageDrops = ScaledRow(*rows[k], currents.size(), scale);
     d.ConductionLosses.push_back(std::move(c));
   }
 }
@@ -163,9 +169,7 @@ void ReadSwitching(const XmlElement& table, std::vector<Rec>& family, std::vecto
     for (size_t l = 0; l < voltages.size(); ++l) {
       r.Voltages.push_back(WholeVoltage(voltages[l], table));
       r.Currents.push_back(currents);
-      std::vector<double> e = Row(*perVoltage[l], currents.size());
-      for (double& v : e) v *= scale;
-      (r.*energies).push_back(std::move(e));
+      (r.*energies).push_back(ScaledRow(*perVoltage[l], currents.size(), scale));
     }
     r.Coefficients.resize(r.Voltages.size());
     family.push_back(std::move(r));

@@ -597,7 +597,29 @@ void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
                  o, ViewState, StuetzpunkteForCoeffExport);
 }
 
+namespace {
+
+// Every curve of a switch's families holds at least two points (what a fit
+// and an interpolation need); throws naming the first that does not.
+void RequireTwoPoints(const TDevice& d) {
+  auto check = [](const char* family, int32_t temperature, size_t points) {
+    if (points < 2)
+      throw DataFileError(Subst(zt("Die Kurve %1 bei %2 °C hat weniger als zwei Stützpunkte."),
+                                {family, std::to_string(temperature)}));
+  };
+  for (const auto& r : d.ConductionLosses) check("Uce(Ic)", r.Temperature, r.Currents.size());
+  for (const auto& r : d.SwitchingOnLosses)
+    for (const auto& row : r.Currents) check("Eon(Ic)", r.Temperature, row.size());
+  for (const auto& r : d.SwitchingOffLosses)
+    for (const auto& row : r.Currents) check("Eoff(Ic)", r.Temperature, row.size());
+  for (const auto& r : d.SwitchingOnRgLosses) check("Eon(Rg)", r.Temperature, r.Resistors.size());
+  for (const auto& r : d.SwitchingOffRgLosses) check("Eoff(Rg)", r.Temperature, r.Resistors.size());
+}
+
+}  // namespace
+
 void TIGBTEditForm::TakeDevice(TDevice&& device) {
+  RequireTwoPoints(device);
   *Device = std::move(device);
   RefreshGUI();
   UpdateControlStates();
@@ -694,6 +716,8 @@ void TIGBTEditForm::DatabaseMenuPopup() {
 }
 
 void TIGBTEditForm::DatabaseMenuItemClick(const QString& path) {
+  // Remembered only once loaded, so the overwrite never writes into a file
+  // that was refused (a diode file, say).
   LoadDeviceFile(path.toStdString());
   LastPreConfigurationFile = path.toStdString();
 }

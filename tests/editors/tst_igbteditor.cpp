@@ -844,6 +844,26 @@ class IGBTEditorTest : public QObject {
     QVERIFY(device_ == before);
   }
 
+  // A loss export with a curve of one point is refused as a whole.
+  void LossExportWithAOnePointCurve() {
+    QTemporaryDir dir;
+    QFile out(dir.filePath("e.qvx"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("<?xml version=\"1.0\"?><LossExport><ConductionLosses><125><GateVoltage>15</GateVoltage>"
+              "<Currents><Current1>100</Current1></Currents><Voltages><Voltage1>1,5</Voltage1></Voltages>"
+              "</125></ConductionLosses></LossExport>");
+    out.close();
+    TIGBTEditForm& e = Open(SampleDevice());
+    const TDevice before = device_;
+    ScriptedPrompts prompts;
+    prompts.QueueText(dir.filePath("e.qvx"));
+    e.ImportMenu->findChild<QAction*>("ImportausQuorvelDatei1")->trigger();
+    const auto errors = prompts.Of(Kind::Error);
+    QCOMPARE(errors.size(), size_t(1));
+    QVERIFY(errors[0].text.contains("Uce(Ic)"));
+    QVERIFY(device_ == before);
+  }
+
   void PlecsImportShowsTheFile() {
     TIGBTEditForm& e = Open(SampleDevice());
     ScriptedPrompts prompts;
@@ -871,16 +891,22 @@ class IGBTEditorTest : public QObject {
     QDir(dir.path()).mkpath("Hersteller A/leer");
     QFile::copy(ZEPHALON_TEST_DATA "/datafiles/igbt.zpg", dir.filePath("Hersteller A/modul.zpg"));
     QFile::copy(ZEPHALON_TEST_DATA "/datafiles/igbt.zpg", dir.filePath("b.zpg"));
+    QFile::copy(ZEPHALON_TEST_DATA "/datafiles/diode.zpw", dir.filePath("c.zpw"));
     SetHost(&host);
     TIGBTEditForm& e = Open(SampleDevice());
     e.DatabaseMenuPopup();
     QStringList top;
     for (QAction* a : e.DatabaseMenu->actions()) top << a->text();
-    QCOMPARE(top, QStringList({"Hersteller A", "b.zpg"}));
+    QCOMPARE(top, QStringList({"Hersteller A", "b.zpg", "c.zpw"}));
     QMenu* sub = e.DatabaseMenu->actions()[0]->menu();
     QVERIFY(sub);
     QCOMPARE(sub->actions().size(), 1);  // the empty folder is left out
     ScriptedPrompts prompts;
+    // A file that is refused is not remembered for the overwrite.
+    e.DatabaseMenu->actions()[2]->trigger();
+    QCOMPARE(prompts.Of(Kind::Error).size(), size_t(1));
+    QVERIFY(e.LastPreConfigurationFile.empty());
+    prompts.Clear();
     sub->actions()[0]->trigger();
     QCOMPARE(device_.Name, std::string("HB-1200-300"));
     const std::string target = dir.filePath("Hersteller A/modul.zpg").toStdString();
