@@ -394,7 +394,11 @@ void TDiodeEditForm::LoadDeviceFile(const std::string& path) {
     throw DataFileError(Subst(zt("Die Datei „%1“ enthält keine Dioden-Daten."), {path}));
   if (scratch.DeviceType != DeviceDiode)
     throw DataFileError(Subst(zt("Die Datei „%1“ beschreibt kein Bauteil vom Typ Diode."), {path}));
-  *Device = std::move(scratch);
+  TakeDevice(std::move(scratch));
+}
+
+void TDiodeEditForm::TakeDevice(TDevice&& device) {
+  *Device = std::move(device);
   RefreshGUI();
   UpdateControlStates();
 }
@@ -403,18 +407,14 @@ void TDiodeEditForm::ImportLossExportFile(const std::string& path) {
   if (!Device) return;
   TDevice scratch = *Device;
   ImportLossExport(path, scratch, DeviceFileKind::Diode);
-  *Device = std::move(scratch);
-  RefreshGUI();
-  UpdateControlStates();
+  TakeDevice(std::move(scratch));
 }
 
 void TDiodeEditForm::ImportPLECSFile(const std::string& path) {
   if (!Device) return;
   TDevice scratch = *Device;
   ImportPLECSDiodeFile(path, scratch);
-  *Device = std::move(scratch);
-  RefreshGUI();
-  UpdateControlStates();
+  TakeDevice(std::move(scratch));
 }
 
 namespace {

@@ -138,6 +138,8 @@ class TDiodeEditForm : public QDialog, public Retranslatable, public CurveTabHos
   CurveTarget Target(const TCurveFamilyTab* tab) const;
   void PaintTab(TCurveFamilyTab* tab);
   void TimerTick();
+  // Takes over a device read from a file and shows it.
+  void TakeDevice(TDevice&& device);
   template <class F>
   void OnDevice(F&& body);
   bool paintPending_ = false;
