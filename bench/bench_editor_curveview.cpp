@@ -4,8 +4,7 @@
 // of 6 sets.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
+#include "bench_app.h"
 #include "editors/curveview.h"
 #include "engine/curves.h"
 #include "engine/defaults.h"
@@ -13,18 +12,10 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_editor_curveview";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
-std::vector<double> Row(double scale) {
+// Rising energies over the currents of kX.
+std::vector<double> Rising(double scale) {
   std::vector<double> y;
-  for (int i = 0; i < 8; ++i) y.push_back(scale * (0.3 + 0.01 * i + 0.0005 * i * i));
+  for (int i = 0; i < 8; ++i) y.push_back(scale * (0.1 + 0.3 * i + 0.02 * i * i));
   return y;
 }
 
@@ -34,13 +25,13 @@ TDevice Family6x3() {
   TDevice d = NewDevice(DeviceIGBT);
   for (int s = 0; s < 6; ++s) {
     const int t = 25 + 25 * s;
-    d.ConductionLosses.push_back({t, 15, kX, Row(3), {}});
+    d.ConductionLosses.push_back({t, 15, kX, Rising(0.5), {}});
     TSwitchingOnLosses on;
     on.Temperature = t;
     for (uint16_t u : {400, 600, 800}) {
       on.Voltages.push_back(u);
       on.Currents.push_back(kX);
-      on.Eon.push_back(Row(u * 1e-5 * (1 + s * 0.1)));
+      on.Eon.push_back(Rising(u * 1e-6 * (1 + s * 0.1)));
     }
     d.SwitchingOnLosses.push_back(on);
   }
@@ -48,22 +39,30 @@ TDevice Family6x3() {
   return d;
 }
 
-// Arg 0: kind (0 Eon(Ic), 1 Uce(Ic)); arg 1: mouse held (drag).
+// Arg 0: kind (0 Eon(Ic), 1 Uce(Ic)); arg 1: mouse held (drag); arg 2: paint box width
+// (height 4/5 of it).
 void BM_RepaintCurveView(benchmark::State& state) {
-  App();
+  OffscreenApp();
   const TDevice d = Family6x3();
   const CurveViewKind kind = state.range(0) == 0 ? CurveViewKind::SwitchOn : CurveViewKind::Conduction;
   DiagramKit kit;
   DiagramViewState view;
   view.MouseIsDown = state.range(1) != 0;
   CurveViewSettings o;
+  const QSize size(int(state.range(2)), int(state.range(2) * 4 / 5));
   TStuetzpunkte orange;
   for (auto _ : state) {
     view.PaintPosition = (view.PaintPosition + 1) % 90;
-    PaintCurveView(kit, nullptr, QSize(520, 420), 2, d, kind, o, view, orange);
+    PaintCurveView(kit, nullptr, size, 2, d, kind, o, view, orange);
     benchmark::DoNotOptimize(kit.Picture().constBits());
   }
 }
-BENCHMARK(BM_RepaintCurveView)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintCurveView)
+    ->Args({0, 1, 520})
+    ->Args({0, 0, 520})
+    ->Args({1, 1, 520})
+    ->Args({1, 0, 520})
+    ->Args({0, 1, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

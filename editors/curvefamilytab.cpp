@@ -529,7 +529,9 @@ void TCurveFamilyTab::CellChanged(QTableWidgetItem* item) {
                            .arg(heading));
     return;
   }
-  values[row] = *shown / factor;
+  // A factor below 1 undoes a division (A/s shown as A/µs): multiplying by
+  // its whole inverse stores exactly the typed value × 1 000 000.
+  values[row] = factor < 1 ? *shown * std::nearbyint(1 / factor) : *shown / factor;
 }
 
 void TCurveFamilyTab::GridExit() {

@@ -61,6 +61,7 @@ class Family {
   Family(const TDevice& d, CurveViewKind kind, bool microJoule) : d_(d), kind_(kind) {
     row_ = IsRowView(kind);
     ef_ = microJoule ? 1e6 : 1e3;
+    zf_ = ef_;
     switch (kind) {
       case CurveViewKind::Conduction:
       case CurveViewKind::DiodeConduction:
@@ -97,7 +98,7 @@ class Family {
   bool IsRow() const { return row_; }
   const std::vector<Record>& Records() const { return recs_; }
   // Displayed value = stored value × ZFactor; axis x = stored x / XScale.
-  double ZFactor() const { return zf_ == 0 ? ef_ : zf_; }
+  double ZFactor() const { return zf_; }
   double XScale() const { return xs_; }
   bool Conduction() const { return kind_ == CurveViewKind::Conduction || kind_ == CurveViewKind::DiodeConduction; }
 
@@ -177,7 +178,7 @@ class Family {
   CurveViewKind kind_;
   bool row_ = false;
   double ef_ = 1e3;
-  double zf_ = 0;  // 0: the energy factor
+  double zf_ = 1;
   double xs_ = 1;
   std::vector<Record> recs_;
 };

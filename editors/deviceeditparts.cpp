@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -23,6 +24,8 @@
 #include <algorithm>
 
 #include "editors/curvefamilytab.h"
+#include "engine/host.h"
+#include "platform/gui/diagram/diagrambox.h"
 #include "platform/format.h"
 #include "platform/gui/command.h"
 #include "platform/gui/images.h"
@@ -72,6 +75,93 @@ QDoubleSpinBox* EditorDecimalEdit(const char* name, int decimals, double step, d
   e->setKeyboardTracking(false);
   if (unit && *unit) e->setSuffix(QStringLiteral(" ") + QString::fromUtf8(unit));
   return e;
+}
+
+namespace {
+
+void ConnectDouble(QWidget* owner, const DeviceEditHooks& hooks, QDoubleSpinBox* e, double TDevice::*field) {
+  QObject::connect(e, &QDoubleSpinBox::valueChanged, owner,
+                   [hooks, field](double v) { hooks.onDevice([&](TDevice& d) { d.*field = v; }); });
+}
+
+}  // namespace
+
+QWidget* BuildDeviceThermalPage(QWidget* owner, DeviceHeadPages& p, const DeviceEditHooks& hooks) {
+  auto real = [&](QDoubleSpinBox* e, double TDevice::*field) { ConnectDouble(owner, hooks, e, field); };
+  auto* thermal = new QWidget;
+  auto* h = new QHBoxLayout(thermal);
+  h->setContentsMargins(6, 6, 6, 6);
+  auto* form = new QFormLayout;
+  p.Rth1Edit = EditorDecimalEdit("Rth1Edit", 6, 0.001, 0, 1e6, "K/W", thermal);
+  BindTip(p.Rth1Edit, "Thermischer Widerstand Junction zu Case");
+  p.Rth2Edit = EditorDecimalEdit("Rth2Edit", 6, 0.001, 0, 1e6, "K/W", thermal);
+  BindTip(p.Rth2Edit, "Thermischer Widerstand Case zu Heatsink");
+  p.Rth3Edit = EditorDecimalEdit("Rth3Edit", 6, 0.001, 0, 1e6, "K/W", thermal);
+  BindTip(p.Rth3Edit, "Thermischer Widerstand Case zu Heatsink (Modul)");
+  form->addRow(EditorCaption(zt_noop("Rth 1 (Junction -> Case)"), thermal), p.Rth1Edit);
+  form->addRow(EditorCaption(zt_noop("Rth 2 (Case -> Heatsink)"), thermal), p.Rth2Edit);
+  form->addRow(EditorCaption(zt_noop("Rth 3 (Zusätzlich)"), thermal), p.Rth3Edit);
+  h->addLayout(form);
+  real(p.Rth1Edit, &TDevice::Rth1);
+  real(p.Rth2Edit, &TDevice::Rth2);
+  real(p.Rth3Edit, &TDevice::Rth3);
+
+  auto* zth = new QVBoxLayout;
+  auto* zhead = new QHBoxLayout;
+  zhead->addWidget(EditorCaption(zt_noop("Zth-Kurve definieren (Junction -> Case):"), thermal));
+  zhead->addStretch(1);
+  p.ZthAddBtn = new QPushButton(ZIcon("cmd_add"), QString(), thermal);
+  p.ZthAddBtn->setObjectName(QStringLiteral("ZthAddBtn"));
+  p.ZthAddBtn->setFixedSize(26, 24);
+  p.ZthRemoveBtn = new QPushButton(ZIcon("cmd_delete"), QString(), thermal);
+  p.ZthRemoveBtn->setObjectName(QStringLiteral("ZthRemoveBtn"));
+  p.ZthRemoveBtn->setFixedSize(26, 24);
+  zhead->addWidget(p.ZthAddBtn);
+  zhead->addWidget(p.ZthRemoveBtn);
+  zth->addLayout(zhead);
+  QTableWidget* grid = p.ZthGrid = new QTableWidget(3, 2, thermal);
+  grid->setObjectName(QStringLiteral("ZthGrid"));
+  grid->horizontalHeader()->hide();
+  grid->verticalHeader()->hide();
+  grid->horizontalHeader()->setDefaultSectionSize(75);
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+  grid->setFixedHeight(3 * (grid->fontMetrics().height() + 6) + 2 * grid->frameWidth() +
+                       grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+  zth->addWidget(grid);
+  zth->addStretch(1);
+  h->addLayout(zth, 1);
+  auto zthCommand = [hooks](void (*change)(TDevice&)) {
+    return [hooks, change] {
+      hooks.onDevice([&](TDevice& d) {
+        change(d);
+        hooks.refresh();
+      });
+    };
+  };
+  QObject::connect(p.ZthAddBtn, &QPushButton::clicked, owner, zthCommand(&AddZthTerm));
+  QObject::connect(p.ZthRemoveBtn, &QPushButton::clicked, owner, zthCommand(&RemoveZthTerm));
+  QObject::connect(grid, &QTableWidget::itemChanged, owner, [hooks, grid](QTableWidgetItem* it) {
+    hooks.onDevice([&](TDevice& d) { TakeZthCell(grid, it, d); });
+  });
+
+  return thermal;
+}
+
+QWidget* BuildDeviceCommentPage(QWidget* owner, DeviceHeadPages& p, const char* caption, const DeviceEditHooks& hooks) {
+  auto* comment = new QWidget;
+  auto* v = new QVBoxLayout(comment);
+  v->setContentsMargins(6, 6, 6, 6);
+  v->addWidget(EditorCaption(caption, comment));
+  QPlainTextEdit* memo = p.commentonlossesdatamemo = new QPlainTextEdit(comment);
+  memo->setObjectName(QStringLiteral("commentonlossesdatamemo"));
+  v->addWidget(memo, 1);
+  QObject::connect(memo, &QPlainTextEdit::textChanged, owner, [hooks, memo] {
+    hooks.onDevice([memo](TDevice& d) {
+      d.CommentOnLossesData = memo->toPlainText().replace(QLatin1String("\n"), QLatin1String("\r\n")).toStdString();
+    });
+  });
+
+  return comment;
 }
 
 DeviceHeadPages BuildDeviceHeadPages(QWidget* owner, const DeviceHeadTexts& texts, const DeviceEditHooks& hooks) {
@@ -139,82 +229,11 @@ DeviceHeadPages BuildDeviceHeadPages(QWidget* owner, const DeviceHeadTexts& text
   word(p.CurrentEdit, &TDevice::Current);
   word(p.VoltageEdit, &TDevice::Voltage);
   word(p.ChipCountEdit, &TDevice::NumberOfParallelChipsPerModule);
-  auto real = [&](QDoubleSpinBox* e, double TDevice::*field) {
-    QObject::connect(e, &QDoubleSpinBox::valueChanged, owner,
-                     [hooks, field](double v) { hooks.onDevice([&](TDevice& d) { d.*field = v; }); });
-  };
+  auto real = [&](QDoubleSpinBox* e, double TDevice::*field) { ConnectDouble(owner, hooks, e, field); };
   real(p.ChipAreaEdit, &TDevice::Chiparea);
 
-  // Thermal page.
-  auto* thermal = new QWidget;
-  auto* h = new QHBoxLayout(thermal);
-  h->setContentsMargins(6, 6, 6, 6);
-  auto* form = new QFormLayout;
-  p.Rth1Edit = EditorDecimalEdit("Rth1Edit", 6, 0.001, 0, 1e6, "K/W", thermal);
-  BindTip(p.Rth1Edit, "Thermischer Widerstand Junction zu Case");
-  p.Rth2Edit = EditorDecimalEdit("Rth2Edit", 6, 0.001, 0, 1e6, "K/W", thermal);
-  BindTip(p.Rth2Edit, "Thermischer Widerstand Case zu Heatsink");
-  p.Rth3Edit = EditorDecimalEdit("Rth3Edit", 6, 0.001, 0, 1e6, "K/W", thermal);
-  BindTip(p.Rth3Edit, "Thermischer Widerstand Case zu Heatsink (Modul)");
-  form->addRow(EditorCaption(zt_noop("Rth 1 (Junction -> Case)"), thermal), p.Rth1Edit);
-  form->addRow(EditorCaption(zt_noop("Rth 2 (Case -> Heatsink)"), thermal), p.Rth2Edit);
-  form->addRow(EditorCaption(zt_noop("Rth 3 (Zusätzlich)"), thermal), p.Rth3Edit);
-  h->addLayout(form);
-  real(p.Rth1Edit, &TDevice::Rth1);
-  real(p.Rth2Edit, &TDevice::Rth2);
-  real(p.Rth3Edit, &TDevice::Rth3);
-
-  auto* zth = new QVBoxLayout;
-  auto* zhead = new QHBoxLayout;
-  zhead->addWidget(EditorCaption(zt_noop("Zth-Kurve definieren (Junction -> Case):"), thermal));
-  zhead->addStretch(1);
-  p.ZthAddBtn = new QPushButton(ZIcon("cmd_add"), QString(), thermal);
-  p.ZthAddBtn->setObjectName(QStringLiteral("ZthAddBtn"));
-  p.ZthAddBtn->setFixedSize(26, 24);
-  p.ZthRemoveBtn = new QPushButton(ZIcon("cmd_delete"), QString(), thermal);
-  p.ZthRemoveBtn->setObjectName(QStringLiteral("ZthRemoveBtn"));
-  p.ZthRemoveBtn->setFixedSize(26, 24);
-  zhead->addWidget(p.ZthAddBtn);
-  zhead->addWidget(p.ZthRemoveBtn);
-  zth->addLayout(zhead);
-  QTableWidget* grid = p.ZthGrid = new QTableWidget(3, 2, thermal);
-  grid->setObjectName(QStringLiteral("ZthGrid"));
-  grid->horizontalHeader()->hide();
-  grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setDefaultSectionSize(75);
-  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-  grid->setFixedHeight(3 * (grid->fontMetrics().height() + 6) + 2 * grid->frameWidth() +
-                       grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
-  zth->addWidget(grid);
-  zth->addStretch(1);
-  h->addLayout(zth, 1);
-  auto zthCommand = [hooks](void (*change)(TDevice&)) {
-    return [hooks, change] {
-      hooks.onDevice([&](TDevice& d) {
-        change(d);
-        hooks.refresh();
-      });
-    };
-  };
-  QObject::connect(p.ZthAddBtn, &QPushButton::clicked, owner, zthCommand(&AddZthTerm));
-  QObject::connect(p.ZthRemoveBtn, &QPushButton::clicked, owner, zthCommand(&RemoveZthTerm));
-  QObject::connect(grid, &QTableWidget::itemChanged, owner, [hooks, grid](QTableWidgetItem* it) {
-    hooks.onDevice([&](TDevice& d) { TakeZthCell(grid, it, d); });
-  });
-
-  // Comment page.
-  auto* comment = new QWidget;
-  auto* v = new QVBoxLayout(comment);
-  v->setContentsMargins(6, 6, 6, 6);
-  v->addWidget(EditorCaption(texts.commentCaption, comment));
-  QPlainTextEdit* memo = p.commentonlossesdatamemo = new QPlainTextEdit(comment);
-  memo->setObjectName(QStringLiteral("commentonlossesdatamemo"));
-  v->addWidget(memo, 1);
-  QObject::connect(memo, &QPlainTextEdit::textChanged, owner, [hooks, memo] {
-    hooks.onDevice([memo](TDevice& d) {
-      d.CommentOnLossesData = memo->toPlainText().replace(QLatin1String("\n"), QLatin1String("\r\n")).toStdString();
-    });
-  });
+  QWidget* thermal = BuildDeviceThermalPage(owner, p, hooks);
+  QWidget* comment = BuildDeviceCommentPage(owner, p, texts.commentCaption, hooks);
 
   p.UpperPages->addTab(head, QString());
   p.UpperPages->addTab(thermal, QString());
@@ -414,4 +433,46 @@ void OverwriteLastDeviceFile(const std::string& path, const TDevice& device, Dev
       qzt("Sollen die Daten in die Datei \"") + QString::fromStdString(path) + qzt("\" gespeichert werden?");
   if (MessageDlgCaptions(question, MsgDlgType::Confirmation, mb::YesNo, {qzt("&Ja"), qzt("&Nein")}) != mrYes) return;
   SaveDeviceFile(path, device, kind, UserDecimalSeparator());
+}
+
+EditorBottomBar BuildEditorBottomBar(QDialog* owner, QBoxLayout* into, const std::function<void()>& microJoule,
+                                     const std::function<void()>& ok) {
+  EditorBottomBar b;
+  auto* bar = new QHBoxLayout;
+  b.AutoRotateCheckbox = new QCheckBox(owner);
+  b.AutoRotateCheckbox->setObjectName(QStringLiteral("AutoRotateCheckbox"));
+  BindText(b.AutoRotateCheckbox, "Auto-Rotation");
+  b.UseMicroJoule = new QCheckBox(QStringLiteral("µJ"), owner);
+  b.UseMicroJoule->setObjectName(QStringLiteral("UseMicroJoule"));
+  QObject::connect(b.UseMicroJoule, &QCheckBox::toggled, owner, microJoule);
+  b.OKBtn = new QPushButton(owner);
+  b.OKBtn->setObjectName(QStringLiteral("OKBtn"));
+  BindText(b.OKBtn, "OK");
+  b.CancelBtn = new QPushButton(owner);
+  b.CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  BindText(b.CancelBtn, "Abbrechen");
+  QObject::connect(b.OKBtn, &QPushButton::clicked, owner, ok);
+  QObject::connect(b.CancelBtn, &QPushButton::clicked, owner, &QDialog::reject);
+  bar->addWidget(b.AutoRotateCheckbox);
+  bar->addWidget(b.UseMicroJoule);
+  bar->addStretch(1);
+  bar->addWidget(b.OKBtn);
+  bar->addWidget(b.CancelBtn);
+  into->addLayout(bar);
+  return b;
+}
+
+void NoDefaultButtons(QDialog* owner) {
+  for (QPushButton* b : owner->findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+}
+
+void PaintCurveTabFrame(DiagramKit& kit, const DiagramViewState& view, TCurveFamilyTab& tab, int endValuePercent) {
+  if (!tab.View->isVisible()) return;
+  Frame3DSpec f = tab.ViewFrame(endValuePercent / 100.0);
+  f.zoom = 0.65 * view.PaintScale / 100.0;  // room for the axis captions of the narrow view
+  kit.Prepare3DDiagram(tab.View->size(), Host().AntiAliasMode(), f, view);
+  kit.FinishDiagram(tab.View);
 }

@@ -19,7 +19,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QBoxLayout;
 class QCheckBox;
+class QDialog;
+class DiagramKit;
+struct DiagramViewState;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
@@ -68,6 +72,10 @@ struct DeviceHeadTexts {
 };
 
 DeviceHeadPages BuildDeviceHeadPages(QWidget* owner, const DeviceHeadTexts& texts, const DeviceEditHooks& hooks);
+// The thermal and the comment page alone, their controls put into `pages`.
+QWidget* BuildDeviceThermalPage(QWidget* owner, DeviceHeadPages& pages, const DeviceEditHooks& hooks);
+QWidget* BuildDeviceCommentPage(QWidget* owner, DeviceHeadPages& pages, const char* caption,
+                                const DeviceEditHooks& hooks);
 // Writes the device into the pages (call under the editor's guard).
 void RefreshDeviceHeadPages(const DeviceHeadPages& pages, const TDevice& device);
 
@@ -95,6 +103,23 @@ struct CurveViewOptions {
 // Every change of an option runs `repaint`.
 QWidget* BuildCurveViewOptions(QWidget* owner, CurveViewOptions& options, int interpolateTemperature,
                                const char* fittingUnit, const std::function<void()>& repaint);
+
+// The bottom row: "Auto-Rotation", "µJ", "OK" and "Abbrechen". A click on
+// "µJ" runs `microJoule`, "OK" runs `ok`, "Abbrechen" rejects the dialog.
+struct EditorBottomBar {
+  QCheckBox* AutoRotateCheckbox = nullptr;
+  QCheckBox* UseMicroJoule = nullptr;
+  QPushButton* OKBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+};
+EditorBottomBar BuildEditorBottomBar(QDialog* owner, QBoxLayout* into, const std::function<void()>& microJoule,
+                                     const std::function<void()>& ok);
+// Enter presses no button of the dialog (only the head's text edits press OK).
+void NoDefaultButtons(QDialog* owner);
+
+// Draws the view of a curve tab: an empty frame over the family's ranges,
+// the x range cut at `endValuePercent` of its largest value.
+void PaintCurveTabFrame(DiagramKit& kit, const DiagramViewState& view, TCurveFamilyTab& tab, int endValuePercent);
 
 // The page "Verwendete Formeln": a caption (translated) and a formula per row.
 QWidget* BuildFormulasPage(const std::vector<std::pair<const char*, const char*>>& rows);

@@ -130,43 +130,26 @@ TDiodeEditForm::TDiodeEditForm(QWidget* parent) : QDialog(parent) {
 
   body->addWidget(BuildCurveViewOptions(this, Options, 125, "V / A", [this] { PaintGraph(); }));
 
-  auto* bar = new QHBoxLayout;
-  AutoRotateCheckbox = new QCheckBox(this);
-  AutoRotateCheckbox->setObjectName(QStringLiteral("AutoRotateCheckbox"));
-  BindText(AutoRotateCheckbox, "Auto-Rotation");
-  UseMicroJoule = new QCheckBox(QStringLiteral("µJ"), this);
-  UseMicroJoule->setObjectName(QStringLiteral("UseMicroJoule"));
-  connect(UseMicroJoule, &QCheckBox::toggled, this, [this] {
-    if (GUIUpdate || !Device) return;
-    RunCommand([this] {
-      RefreshGUI();
-      UpdateControlStates();
-    });
-  });
-  OKBtn = new QPushButton(this);
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  BindText(OKBtn, "OK");
-  CancelBtn = new QPushButton(this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  BindText(CancelBtn, "Abbrechen");
-  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  bar->addWidget(AutoRotateCheckbox);
-  bar->addWidget(UseMicroJoule);
-  bar->addStretch(1);
-  bar->addWidget(OKBtn);
-  bar->addWidget(CancelBtn);
-  outer->addLayout(bar);
+  const EditorBottomBar bottom = BuildEditorBottomBar(
+      this, outer,
+      [this] {
+        if (GUIUpdate || !Device) return;
+        RunCommand([this] {
+          RefreshGUI();
+          UpdateControlStates();
+        });
+      },
+      [this] { OKBtnClick(); });
+  AutoRotateCheckbox = bottom.AutoRotateCheckbox;
+  UseMicroJoule = bottom.UseMicroJoule;
+  OKBtn = bottom.OKBtn;
+  CancelBtn = bottom.CancelBtn;
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(50);
   connect(Timer1, &QTimer::timeout, this, [this] { TimerTick(); });
 
-  // Enter only presses OK from the head's text edits.
-  for (QPushButton* b : findChildren<QPushButton*>()) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
+  NoDefaultButtons(this);
 }
 
 TDiodeEditForm::~TDiodeEditForm() = default;
@@ -380,7 +363,7 @@ void TDiodeEditForm::PaintTab(TCurveFamilyTab* tab) {
   const CurveViewKind kinds[] = {CurveViewKind::DiodeConduction, CurveViewKind::Rec, CurveViewKind::RecRg,
                                  CurveViewKind::Qrr};
   CurveViewSettings o = ReadCurveViewSettings(Options, UseMicroJoule->isChecked(), tab->TemperatureBox);
-  o.zoomScale = 0.8;  // room for the axis captions of the narrow view
+  o.zoomScale = 0.65;  // room for the axis captions of the narrow view
   PaintCurveView(Kit, tab->View, tab->View->size(), Host().AntiAliasMode(), *Device, kinds[PageControl->indexOf(tab)],
                  o, ViewState, StuetzpunkteForCoeffExport);
 }

@@ -93,43 +93,26 @@ TIGBTEditForm::TIGBTEditForm(QWidget* parent) : QDialog(parent) {
 
   body->addWidget(BuildOptions());
 
-  auto* bar = new QHBoxLayout;
-  AutoRotateCheckbox = new QCheckBox(this);
-  AutoRotateCheckbox->setObjectName(QStringLiteral("AutoRotateCheckbox"));
-  BindText(AutoRotateCheckbox, "Auto-Rotation");
-  UseMicroJoule = new QCheckBox(QStringLiteral("µJ"), this);
-  UseMicroJoule->setObjectName(QStringLiteral("UseMicroJoule"));
-  connect(UseMicroJoule, &QCheckBox::toggled, this, [this] {
-    if (GUIUpdate || !Device) return;
-    RunCommand([this] {
-      RefreshGUI();
-      UpdateControlStates();
-    });
-  });
-  OKBtn = new QPushButton(this);
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  BindText(OKBtn, "OK");
-  CancelBtn = new QPushButton(this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  BindText(CancelBtn, "Abbrechen");
-  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  bar->addWidget(AutoRotateCheckbox);
-  bar->addWidget(UseMicroJoule);
-  bar->addStretch(1);
-  bar->addWidget(OKBtn);
-  bar->addWidget(CancelBtn);
-  outer->addLayout(bar);
+  const EditorBottomBar bottom = BuildEditorBottomBar(
+      this, outer,
+      [this] {
+        if (GUIUpdate || !Device) return;
+        RunCommand([this] {
+          RefreshGUI();
+          UpdateControlStates();
+        });
+      },
+      [this] { OKBtnClick(); });
+  AutoRotateCheckbox = bottom.AutoRotateCheckbox;
+  UseMicroJoule = bottom.UseMicroJoule;
+  OKBtn = bottom.OKBtn;
+  CancelBtn = bottom.CancelBtn;
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(50);
   connect(Timer1, &QTimer::timeout, this, [this] { TimerTick(); });
 
-  // Enter only presses OK from the head's text edits.
-  for (QPushButton* b : findChildren<QPushButton*>()) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
+  NoDefaultButtons(this);
 }
 
 TIGBTEditForm::~TIGBTEditForm() = default;
@@ -252,74 +235,33 @@ QWidget* TIGBTEditForm::BuildHeadTab() {
   return w;
 }
 
-QWidget* TIGBTEditForm::BuildThermalTab() {
-  auto* w = new QWidget;
-  auto* h = new QHBoxLayout(w);
-  h->setContentsMargins(6, 6, 6, 6);
-  auto* form = new QFormLayout;
-  Rth1Edit = EditorDecimalEdit("Rth1Edit", 6, 0.001, 0, 1e6, "K/W", w);
-  BindTip(Rth1Edit, "Thermischer Widerstand Junction zu Case");
-  Rth2Edit = EditorDecimalEdit("Rth2Edit", 6, 0.001, 0, 1e6, "K/W", w);
-  BindTip(Rth2Edit, "Thermischer Widerstand Case zu Heatsink");
-  Rth3Edit = EditorDecimalEdit("Rth3Edit", 6, 0.001, 0, 1e6, "K/W", w);
-  BindTip(Rth3Edit, "Thermischer Widerstand Case zu Heatsink (Modul)");
-  form->addRow(EditorCaption(zt_noop("Rth 1 (Junction -> Case)"), w), Rth1Edit);
-  form->addRow(EditorCaption(zt_noop("Rth 2 (Case -> Heatsink)"), w), Rth2Edit);
-  form->addRow(EditorCaption(zt_noop("Rth 3 (Zusätzlich)"), w), Rth3Edit);
-  h->addLayout(form);
-  auto rth = [this](QDoubleSpinBox* e, double TDevice::*field) {
-    connect(e, &QDoubleSpinBox::valueChanged, this,
-            [this, field](double v) { OnDevice([&](TDevice& d) { d.*field = v; }); });
+DeviceEditHooks TIGBTEditForm::Hooks() {
+  DeviceEditHooks hooks;
+  hooks.onDevice = [this](const std::function<void(TDevice&)>& change) { OnDevice(change); };
+  hooks.ok = [this] { OKBtn->click(); };
+  hooks.refresh = [this] {
+    RefreshGUI();
+    UpdateControlStates();
   };
-  rth(Rth1Edit, &TDevice::Rth1);
-  rth(Rth2Edit, &TDevice::Rth2);
-  rth(Rth3Edit, &TDevice::Rth3);
+  return hooks;
+}
 
-  auto* zth = new QVBoxLayout;
-  auto* head = new QHBoxLayout;
-  head->addWidget(EditorCaption(zt_noop("Zth-Kurve definieren (Junction -> Case):"), w));
-  head->addStretch(1);
-  ZthAddBtn = new QPushButton(ZIcon("cmd_add"), QString(), w);
-  ZthAddBtn->setObjectName(QStringLiteral("ZthAddBtn"));
-  ZthAddBtn->setFixedSize(26, 24);
-  ZthRemoveBtn = new QPushButton(ZIcon("cmd_delete"), QString(), w);
-  ZthRemoveBtn->setObjectName(QStringLiteral("ZthRemoveBtn"));
-  ZthRemoveBtn->setFixedSize(26, 24);
-  head->addWidget(ZthAddBtn);
-  head->addWidget(ZthRemoveBtn);
-  zth->addLayout(head);
-  ZthGrid = new QTableWidget(3, 2, w);
-  ZthGrid->setObjectName(QStringLiteral("ZthGrid"));
-  ZthGrid->horizontalHeader()->hide();
-  ZthGrid->verticalHeader()->hide();
-  ZthGrid->horizontalHeader()->setDefaultSectionSize(75);
-  ZthGrid->verticalHeader()->setDefaultSectionSize(ZthGrid->fontMetrics().height() + 6);
-  ZthGrid->setFixedHeight(3 * (ZthGrid->fontMetrics().height() + 6) + 2 * ZthGrid->frameWidth() +
-                          ZthGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
-  zth->addWidget(ZthGrid);
-  zth->addStretch(1);
-  h->addLayout(zth, 1);
-  connect(ZthAddBtn, &QPushButton::clicked, this, Command([this] { ZthAddBtnClick(); }));
-  connect(ZthRemoveBtn, &QPushButton::clicked, this, Command([this] { ZthRemoveBtnClick(); }));
-  connect(ZthGrid, &QTableWidget::itemChanged, this,
-          [this](QTableWidgetItem* it) { RunCommand([=, this] { ZthCellChanged(it); }); });
+QWidget* TIGBTEditForm::BuildThermalTab() {
+  DeviceHeadPages p;
+  QWidget* w = BuildDeviceThermalPage(this, p, Hooks());
+  Rth1Edit = p.Rth1Edit;
+  Rth2Edit = p.Rth2Edit;
+  Rth3Edit = p.Rth3Edit;
+  ZthGrid = p.ZthGrid;
+  ZthAddBtn = p.ZthAddBtn;
+  ZthRemoveBtn = p.ZthRemoveBtn;
   return w;
 }
 
 QWidget* TIGBTEditForm::BuildCommentTab() {
-  auto* w = new QWidget;
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(6, 6, 6, 6);
-  v->addWidget(EditorCaption(zt_noop("Kommentar zu IGBT-Angaben und Verlustdaten:"), w));
-  commentonlossesdatamemo = new QPlainTextEdit(w);
-  commentonlossesdatamemo->setObjectName(QStringLiteral("commentonlossesdatamemo"));
-  v->addWidget(commentonlossesdatamemo, 1);
-  connect(commentonlossesdatamemo, &QPlainTextEdit::textChanged, this, [this] {
-    OnDevice([this](TDevice& d) {
-      d.CommentOnLossesData =
-          commentonlossesdatamemo->toPlainText().replace(QLatin1String("\n"), QLatin1String("\r\n")).toStdString();
-    });
-  });
+  DeviceHeadPages p;
+  QWidget* w = BuildDeviceCommentPage(this, p, zt_noop("Kommentar zu IGBT-Angaben und Verlustdaten:"), Hooks());
+  commentonlossesdatamemo = p.commentonlossesdatamemo;
   return w;
 }
 
@@ -592,7 +534,7 @@ void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
   const CurveViewKind kinds[] = {CurveViewKind::Conduction, CurveViewKind::SwitchOn, CurveViewKind::SwitchOnRg,
                                  CurveViewKind::SwitchOff, CurveViewKind::SwitchOffRg};
   CurveViewSettings o = ReadCurveViewSettings(*this, UseMicroJoule->isChecked(), tab->TemperatureBox);
-  o.zoomScale = 0.8;  // room for the axis captions of the narrow view
+  o.zoomScale = 0.65;  // room for the axis captions of the narrow view
   PaintCurveView(Kit, tab->View, tab->View->size(), Host().AntiAliasMode(), *Device, kinds[PageControl->indexOf(tab)],
                  o, ViewState, StuetzpunkteForCoeffExport);
 }
@@ -766,25 +708,6 @@ void TIGBTEditForm::CopyCoeffToGUI() {
 }
 
 void TIGBTEditForm::RefreshZth() { RefreshZthGrid(ZthGrid, *Device); }
-
-void TIGBTEditForm::ZthCellChanged(QTableWidgetItem* item) {
-  if (GUIUpdate || !Device) return;
-  TakeZthCell(ZthGrid, item, *Device);
-}
-
-void TIGBTEditForm::ZthAddBtnClick() {
-  if (!Device) return;
-  AddZthTerm(*Device);
-  RefreshGUI();
-  UpdateControlStates();
-}
-
-void TIGBTEditForm::ZthRemoveBtnClick() {
-  if (!Device) return;
-  RemoveZthTerm(*Device);
-  RefreshGUI();
-  UpdateControlStates();
-}
 
 void TIGBTEditForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);

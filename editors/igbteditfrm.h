@@ -9,6 +9,7 @@
 
 #include "editors/curvefamilytab.h"
 #include "editors/curvefitcache.h"
+#include "editors/deviceeditparts.h"
 #include "engine/model.h"
 #include "platform/gui/diagram/diagram.h"
 #include "platform/gui/retranslatable.h"
@@ -87,8 +88,6 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   void InsertZeroPointCurrent();  // "0A/0mJ am Anfang eintragen (Nur aktuell)"
   void InsertZeroPointAll();      // "0A/0mJ am Anfang eintragen (Alle)"
   void CopyCoeffToGUI();
-  void ZthAddBtnClick();
-  void ZthRemoveBtnClick();
 
   // Upper page control.
   QTabWidget* UpperPages;
@@ -155,6 +154,7 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
 
  private:
   QWidget* BuildHeadTab();
+  DeviceEditHooks Hooks();
   QWidget* BuildThermalTab();
   QWidget* BuildCommentTab();
   QWidget* BuildFormulasTab();
@@ -166,7 +166,6 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   void RefreshZth();
   // Takes over a device read from a file and shows it.
   void TakeDevice(TDevice&& device);
-  void ZthCellChanged(QTableWidgetItem* item);
   void TimerTick();
   bool paintPending_ = false;
   template <class F>

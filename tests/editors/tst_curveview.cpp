@@ -14,6 +14,7 @@
 
 #include "datafiles/plecsfile.h"
 #include "editors/curveview.h"
+#include "editors/diodeeditfrm.h"
 #include "editors/igbteditfrm.h"
 #include "engine/curves.h"
 #include "engine/defaults.h"
@@ -41,26 +42,10 @@ TDevice Fixture(const std::vector<int>& temps, const std::vector<uint16_t>& rows
   TDevice d = NewDevice(DeviceIGBT);
   for (int t : temps) {
     const double k = 1 + (t + 50) / 200.0;
-    TConductionLosses c;
-    c.Temperature = t;
-    c.Currents = kI;
-    c.VoltageDrops = {0, 0.9 * k, 1.1 * k, 1.4 * k, 1.7 * k, 2.0 * k};
-    d.ConductionLosses.push_back(c);
-    TSwitchingOnRgLosses onRg;
-    onRg.Temperature = t;
-    onRg.Resistors = kRg;
-    onRg.Eon = Rising(0.01 * k);
-    d.SwitchingOnRgLosses.push_back(onRg);
-    TSwitchingOffRgLosses offRg;
-    offRg.Temperature = t;
-    offRg.Resistors = kRg;
-    offRg.Eoff = Rising(0.02 * k);
-    d.SwitchingOffRgLosses.push_back(offRg);
-    TSwitchingRecRgLosses recRg;
-    recRg.Temperature = t;
-    recRg.Resistors = kRg;
-    recRg.Erec = Rising(0.005 * k);
-    d.SwitchingRecRgLosses.push_back(recRg);
+    d.ConductionLosses.push_back({t, 15, kI, {0, 0.9 * k, 1.1 * k, 1.4 * k, 1.7 * k, 2.0 * k}, {}});
+    d.SwitchingOnRgLosses.push_back({t, 600, 300, 15, -8, kRg, Rising(0.01 * k), {}});
+    d.SwitchingOffRgLosses.push_back({t, 600, 300, 15, -8, kRg, Rising(0.02 * k), {}});
+    d.SwitchingRecRgLosses.push_back({t, 600, 300, kRg, Rising(0.005 * k), {}});
     TSwitchingOnLosses on;
     on.Temperature = t;
     TSwitchingOffLosses off;
@@ -514,6 +499,35 @@ class CurveViewTest : public QObject {
     e.PaintNow();
     QCOMPARE(rec.starts, 0);
     QCOMPARE(e.StuetzpunkteForCoeffExport.Y, kept.Y);
+    e.Device = nullptr;
+    e.hide();
+  }
+
+  // The diode editor draws its four views through the curve view; the Qrr
+  // view's orange curve at the forward current of the voltage edit.
+  void DiodeEditorViews() {
+    TDevice d = Fixture({25, 125, 150});
+    d.DeviceType = DeviceDiode;
+    TDiodeEditForm e;
+    e.Device = &d;
+    e.resize(1100, 760);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    DiagramRecorder rec;
+    e.Kit.SetRecorder(&rec);
+    const char* titles[] = {"Spannungsabfall über Vorwärtsstrom", "Schaltenergien über Vorwärtsstrom",
+                            "Schaltenergien über Gatewiderstand", "Qrr über Stromanstieg"};
+    e.Options.FittingCurveVoltageEdit->setValue(60);
+    for (int tab = 0; tab < 4; ++tab) {
+      e.PageControl->setCurrentIndex(tab);
+      rec.Clear();
+      e.PaintNow();
+      QCOMPARE(rec.Texts("title"), QStringList({titles[tab]}));
+      QCOMPARE(rec.Count("marker"), tab == 1 || tab == 3 ? 3 * 3 * 6 : 3 * 6);
+    }
+    QCOMPARE(int(e.StuetzpunkteForCoeffExport.Count), 41);
+    QCOMPARE(rec.Texts("legend"), QStringList({"25°C", "125°C", "150°C"}));
+    e.Kit.SetRecorder(nullptr);
     e.Device = nullptr;
     e.hide();
   }

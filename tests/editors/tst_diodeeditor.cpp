@@ -504,9 +504,9 @@ class DiodeEditorTest : public QObject {
     QCOMPARE(q->Grid->horizontalHeaderItem(1)->text(), QString("Qrr [µC]"));
     QCOMPARE(q->Grid->item(0, 0)->text(), QString("400,00000"));
     QCOMPARE(q->Grid->item(0, 1)->text(), QString("2,00000"));
-    Type(q->Grid, 1, 0, "1500");
+    Type(q->Grid, 1, 0, "123,4");  // stored as typed × 10^6, not ÷ 10^-6 (an ulp apart)
     Type(q->Grid, 1, 1, "3,5");
-    QCOMPARE(device_.SwitchingReverseRecoveryCharges[0].dIfdt[0][1], 1.5e9);
+    QVERIFY(device_.SwitchingReverseRecoveryCharges[0].dIfdt[0][1] == 123400000.0);  // exact, not fuzzy
     QCOMPARE(device_.SwitchingReverseRecoveryCharges[0].Qrr[0][1], 3.5e-6);
 
     ScriptedPrompts prompts;
@@ -853,6 +853,7 @@ class DiodeEditorTest : public QObject {
     QVERIFY(e.PageControl->tabText(4) != QString("Verwendete Formeln"));
     QVERIFY(e.QrrTab->ScaleBtn->text() != QString("Qrr(Tj) auswerten..."));
     QVERIFY(e.CurrentEdit->toolTip() != QString("Diodennennstrom"));
+    QCOMPARE(e.OverwriteDeviceFileItem->text(), QString("Overwrite current Zephalon file..."));
     e.PageControl->setCurrentIndex(1);
     QCOMPARE(e.SwitchRecTab->Grid->item(1, 1)->text(), QString("2,50000"));
     const QString dir = qEnvironmentVariable("ZEPHALON_GRAB_DIR");
