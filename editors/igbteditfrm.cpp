@@ -598,7 +598,7 @@ namespace {
 QString OpenDeviceData(const QString& folder, const char* filter) {
   FileDialogSpec spec;
   spec.folder = folder;
-  spec.filter = QString::fromUtf8(filter);
+  spec.filter = qzt(filter);
   return Prompts().OpenFileName(spec);
 }
 
@@ -618,8 +618,7 @@ void TIGBTEditForm::ImportausQuorvelDatei1Click() {
 }
 
 void TIGBTEditForm::ImportausPLECSDatei1Click() {
-  const QString path =
-      OpenDeviceData(QCoreApplication::applicationDirPath(), "PLECS-Geräte-Daten (*.xml)|*.xml|Alle Dateien (*.*)|*.*");
+  const QString path = AskPlecsFile();
   if (!path.isEmpty()) ImportPLECSFile(path.toStdString());
 }
 
