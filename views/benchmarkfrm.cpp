@@ -218,7 +218,7 @@ QWidget* Tbenchmarkform::BuildSettingsTab() {
 
   connect(StartCalcBtn, &QPushButton::clicked, this, [this] { StartCalcBtnClick(); });
   connect(StopCalcBtn, &QPushButton::clicked, this, Command([this] { StopCalcBtnClick(); }));
-  inputs_ = {UinGrid, CosphiGrid, PacStepCountEdit, CalcAllCircuits, CalcCurrentCircuit, PacVerteilungCombobox,
+  inputs_ = {UinGrid, CosphiGrid, PacStepCountEdit, IntegrationStepsEdit, CalcAllCircuits, CalcCurrentCircuit, PacVerteilungCombobox,
              JumpToPageBox};
   return page;
 }
