@@ -5,9 +5,9 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QLineEdit>
-#include <QSpinBox>
 
 #include "app/devicetreepanel.h"
+#include "app/floatedit.h"
 #include "app/mainfrm.h"
 #include "engine/presets.h"
 #include "engine/state.h"
@@ -17,8 +17,10 @@
 #include "platform/numeric.h"
 
 void TDeviceTreePanel::ConnectEdits() {
-  auto on = [this](auto* edit, void (TDeviceTreePanel::*handler)()) {
-    connect(edit, &std::remove_pointer_t<decltype(edit)>::valueChanged, this,
+  // The edits change on Enter, on leaving them and on the arrows, not on
+  // every key typed.
+  auto on = [this](TFloatEdit* edit, void (TDeviceTreePanel::*handler)()) {
+    connect(edit, &QDoubleSpinBox::valueChanged, this,
             [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
   };
   on(RgonEdit, &TDeviceTreePanel::RgonEditChange);
@@ -91,47 +93,51 @@ void TDeviceTreePanel::ApplySetupValue(std::optional<double> serial, std::option
 void TDeviceTreePanel::AfterChange(bool chipCounts) {
   if (chipCounts) RepaintTree();
   RepaintPlotter();
-  if (!main_.FirstStart() && main_.CalculateOnChangesCheckbox->isChecked()) main_.CalcCurrentSystem();
+  // The reports of the calculation are those of the new value only.
+  if (!main_.FirstStart() && main_.CalculateOnChangesCheckbox->isChecked()) {
+    Engine().Reports.clear();
+    main_.CalcCurrentSystem();
+  }
 }
 
 void TDeviceTreePanel::RgonEditChange() {
-  const double v = RgonEdit->value();
+  const double v = RgonEdit->Value();
   ApplyDeviceValue([v](TDevice& d) { d.GateOnResistor = v; }, false);
 }
 
 void TDeviceTreePanel::RgoffEditChange() {
-  const double v = RgoffEdit->value();
+  const double v = RgoffEdit->Value();
   ApplyDeviceValue([v](TDevice& d) { d.GateOffResistor = v; }, false);
 }
 
 void TDeviceTreePanel::RgRecEditChange() {
-  const double v = RgRecEdit->value();
+  const double v = RgRecEdit->Value();
   ApplyDeviceValue([v](TDevice& d) { d.GateRecResistor = v; }, false);
 }
 
 void TDeviceTreePanel::difdtEditChange() {
-  const double v = difdtEdit->value() * 1e6;
+  const double v = difdtEdit->Value() * 1e6;
   ApplyDeviceValue([v](TDevice& d) { d.dIfdt = v; }, false);
 }
 
 void TDeviceTreePanel::tjmaxEditChange() {
-  const int32_t v = RoundToInt(tjmaxEdit->value());
+  const int32_t v = RoundToInt(tjmaxEdit->Value());
   ApplyDeviceValue([v](TDevice& d) { d.MaxJunctionTemperature = v; }, false);
 }
 
 void TDeviceTreePanel::lossmultiplicatoreditChange() {
-  const uint16_t v = RoundToWord(lossmultiplicatoredit->value());
+  const uint16_t v = RoundToWord(lossmultiplicatoredit->Value());
   ApplyDeviceValue([v](TDevice& d) { d.lossmultiplicator = v; }, false);
 }
 
 void TDeviceTreePanel::JunctionTemperatureEditChange() {
-  ApplySetupValue(std::nullopt, std::nullopt, JunctionTemperatureEdit->value());
+  ApplySetupValue(std::nullopt, std::nullopt, JunctionTemperatureEdit->Value());
 }
 
-void TDeviceTreePanel::SerialChipsEditChange() { ApplySetupValue(SerialChipsEdit->value(), std::nullopt, std::nullopt); }
+void TDeviceTreePanel::SerialChipsEditChange() { ApplySetupValue(SerialChipsEdit->Value(), std::nullopt, std::nullopt); }
 
 void TDeviceTreePanel::ParallelChipsEditChange() {
-  ApplySetupValue(std::nullopt, ParallelChipsEdit->value(), std::nullopt);
+  ApplySetupValue(std::nullopt, ParallelChipsEdit->Value(), std::nullopt);
 }
 
 void TDeviceTreePanel::ApplyToAllPresets(std::optional<double> serial, std::optional<double> parallel,
@@ -144,11 +150,11 @@ void TDeviceTreePanel::ApplyToAllPresets(std::optional<double> serial, std::opti
 }
 
 void TDeviceTreePanel::JunctionTemperatureEditDblClick() {
-  ApplyToAllPresets(std::nullopt, std::nullopt, JunctionTemperatureEdit->value());
+  ApplyToAllPresets(std::nullopt, std::nullopt, JunctionTemperatureEdit->Value());
 }
 
-void TDeviceTreePanel::SerialChipsEditDblClick() { ApplyToAllPresets(SerialChipsEdit->value(), std::nullopt, std::nullopt); }
+void TDeviceTreePanel::SerialChipsEditDblClick() { ApplyToAllPresets(SerialChipsEdit->Value(), std::nullopt, std::nullopt); }
 
 void TDeviceTreePanel::ParallelChipsEditDblClick() {
-  ApplyToAllPresets(std::nullopt, ParallelChipsEdit->value(), std::nullopt);
+  ApplyToAllPresets(std::nullopt, ParallelChipsEdit->Value(), std::nullopt);
 }

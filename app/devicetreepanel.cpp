@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,11 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/floatedit.h"
 #include "app/mainfrm.h"
 #include "engine/presets.h"
 #include "engine/state.h"
@@ -42,24 +41,13 @@ QLabel* Label(QWidget* parent, const char* german) {
 
 QLabel* Unit(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
 
-QDoubleSpinBox* DoubleEdit(QWidget* parent, const char* name, double min, double max, int decimals, double step) {
-  auto* e = new QDoubleSpinBox(parent);
+TFloatEdit* NumberEdit(QWidget* parent, const char* name, double min, double max, int decimals, double step = 1) {
+  auto* e = new TFloatEdit(min, max, decimals, parent);
   e->setObjectName(QLatin1String(name));
-  e->setRange(min, max);
-  e->setDecimals(decimals);
   e->setSingleStep(step);
   e->setAlignment(Qt::AlignRight);
   // Narrower than the widest value of the range allows, so the panel fits
   // beside the circuit panel.
-  e->setMinimumWidth(54);
-  return e;
-}
-
-QSpinBox* IntEdit(QWidget* parent, const char* name, int min, int max) {
-  auto* e = new QSpinBox(parent);
-  e->setObjectName(QLatin1String(name));
-  e->setRange(min, max);
-  e->setAlignment(Qt::AlignRight);
   e->setMinimumWidth(54);
   return e;
 }
@@ -188,12 +176,12 @@ QWidget* TDeviceTreePanel::BuildDevicePanel() {
   BindText(device, " Halbleiterkonfiguration ");
   auto* dg = new QGridLayout(device);
   dg->setHorizontalSpacing(4);
-  RgonEdit = DoubleEdit(device, "RgonEdit", 0, 100, 2, 0.1);
-  RgoffEdit = DoubleEdit(device, "RgoffEdit", 0, 100, 2, 0.1);
-  RgRecEdit = DoubleEdit(device, "RgRecEdit", 0, 100, 2, 0.1);
-  difdtEdit = DoubleEdit(device, "difdtEdit", 0.01, 1e6, 3, 0.1);
-  tjmaxEdit = IntEdit(device, "tjmaxEdit", 0, 300);
-  lossmultiplicatoredit = IntEdit(device, "lossmultiplicatoredit", 0, 65535);
+  RgonEdit = NumberEdit(device, "RgonEdit", 0, 100, 2, 0.1);
+  RgoffEdit = NumberEdit(device, "RgoffEdit", 0, 100, 2, 0.1);
+  RgRecEdit = NumberEdit(device, "RgRecEdit", 0, 100, 2, 0.1);
+  difdtEdit = NumberEdit(device, "difdtEdit", 0.01, 1e6, 3, 0.1);
+  tjmaxEdit = NumberEdit(device, "tjmaxEdit", 0, 300, 0);
+  lossmultiplicatoredit = NumberEdit(device, "lossmultiplicatoredit", 0, 65535, 0);
   const QString ohm = QStringLiteral("Ω");
   dg->addWidget(Label(device, zt_noop("RgOn:")), 0, 0);
   dg->addWidget(RgonEdit, 0, 1);
@@ -227,9 +215,9 @@ QWidget* TDeviceTreePanel::BuildDevicePanel() {
   QFont bold = presetdevicelbl->font();
   bold.setBold(true);
   presetdevicelbl->setFont(bold);
-  JunctionTemperatureEdit = IntEdit(setup, "JunctionTemperatureEdit", -273, 300);
-  SerialChipsEdit = IntEdit(setup, "SerialChipsEdit", 0, 65535);
-  ParallelChipsEdit = DoubleEdit(setup, "ParallelChipsEdit", 0, 1e6, 3, 1);
+  JunctionTemperatureEdit = NumberEdit(setup, "JunctionTemperatureEdit", -273, 300, 0);
+  SerialChipsEdit = NumberEdit(setup, "SerialChipsEdit", 0, 65535, 0);
+  ParallelChipsEdit = NumberEdit(setup, "ParallelChipsEdit", 0, 1e6, 3);
   sg->addWidget(presetdevicelbl, 0, 0, 1, 3);
   sg->addWidget(Label(setup, zt_noop("T_Device:")), 1, 0);
   sg->addWidget(JunctionTemperatureEdit, 1, 1);
@@ -306,13 +294,9 @@ void TDeviceTreePanel::UpdateSelectionControls() {
   if (!valid) {
     for (QWidget* w : commands) w->setEnabled(false);
     for (QWidget* w : edits) w->setEnabled(false);
-    SerialChipsEdit->setValue(0);
-    ParallelChipsEdit->setValue(0);
-    JunctionTemperatureEdit->setValue(0);
-    RgonEdit->setValue(0);
-    RgoffEdit->setValue(0);
-    RgRecEdit->setValue(0);
-    difdtEdit->setValue(0);
+    for (TFloatEdit* e : {SerialChipsEdit, ParallelChipsEdit, JunctionTemperatureEdit, RgonEdit, RgoffEdit, RgRecEdit,
+                          difdtEdit})
+      e->ShowValue(0);
     return;
   }
   const TDevice& d = devices[static_cast<size_t>(n->DeviceIndex)];
@@ -339,15 +323,15 @@ void TDeviceTreePanel::UpdateSelectionControls() {
   // shows the defaults of a new one.
   TDeviceSetup setup;
   if (const TCircuitData* preset = CurrentPreset()) setup = LookupDeviceSetup(*preset, d);
-  SerialChipsEdit->setValue(setup.UsedChipsInSerial);
-  ParallelChipsEdit->setValue(setup.UsedChipsInParallel);
-  JunctionTemperatureEdit->setValue(setup.JunctionTemperature);
-  RgonEdit->setValue(d.GateOnResistor);
-  RgoffEdit->setValue(d.GateOffResistor);
-  RgRecEdit->setValue(d.GateRecResistor);
-  difdtEdit->setValue(d.dIfdt / 1e6);
-  lossmultiplicatoredit->setValue(d.lossmultiplicator);
-  tjmaxEdit->setValue(d.MaxJunctionTemperature);
+  SerialChipsEdit->ShowValue(setup.UsedChipsInSerial);
+  ParallelChipsEdit->ShowValue(setup.UsedChipsInParallel);
+  JunctionTemperatureEdit->ShowValue(setup.JunctionTemperature);
+  RgonEdit->ShowValue(d.GateOnResistor);
+  RgoffEdit->ShowValue(d.GateOffResistor);
+  RgRecEdit->ShowValue(d.GateRecResistor);
+  difdtEdit->ShowValue(d.dIfdt / 1e6);
+  lossmultiplicatoredit->ShowValue(d.lossmultiplicator);
+  tjmaxEdit->ShowValue(d.MaxJunctionTemperature);
 }
 
 void TDeviceTreePanel::VSTSelectDevice(const Guid& ID) {

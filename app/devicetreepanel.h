@@ -15,12 +15,11 @@
 
 class QAbstractSpinBox;
 class QAction;
-class QDoubleSpinBox;
 class QLabel;
 class QMenu;
-class QSpinBox;
 class QToolButton;
 class QTreeView;
+class TFloatEdit;
 class Tmainform;
 
 class TDeviceTreePanel : public QGroupBox, public Retranslatable {
@@ -97,17 +96,17 @@ class TDeviceTreePanel : public QGroupBox, public Retranslatable {
   QToolButton* LossFractionCopyBtn;
   QToolButton* LossRelationDeleteBtn;
   // " Halbleiterkonfiguration "
-  QDoubleSpinBox* RgonEdit;
-  QDoubleSpinBox* RgoffEdit;
-  QDoubleSpinBox* RgRecEdit;
-  QDoubleSpinBox* difdtEdit;
-  QSpinBox* tjmaxEdit;
-  QSpinBox* lossmultiplicatoredit;
+  TFloatEdit* RgonEdit;
+  TFloatEdit* RgoffEdit;
+  TFloatEdit* RgRecEdit;
+  TFloatEdit* difdtEdit;
+  TFloatEdit* tjmaxEdit;
+  TFloatEdit* lossmultiplicatoredit;
   // " Preset-Parameter pro Bauteil "
   QLabel* presetdevicelbl;  // the preset's description
-  QSpinBox* JunctionTemperatureEdit;
-  QSpinBox* SerialChipsEdit;
-  QDoubleSpinBox* ParallelChipsEdit;
+  TFloatEdit* JunctionTemperatureEdit;
+  TFloatEdit* SerialChipsEdit;
+  TFloatEdit* ParallelChipsEdit;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

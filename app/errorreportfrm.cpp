@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLocale>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -63,7 +65,31 @@ Terrorreportform::Terrorreportform(QWidget* parent) : QWidget(parent, Qt::Window
   VST->setColumnWidth(0, 150);
   VST->setColumnWidth(1, 481);
   v->addWidget(VST);
+  VST->viewport()->installEventFilter(this);
   Retranslate();
+}
+
+QString Terrorreportform::CutOffText(const QPoint& pos) const {
+  const QModelIndex index = VST->indexAt(pos);
+  if (!index.isValid()) return {};
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return {};
+  // The room the text has: the cell without its icon and margins.
+  const QRect cell = VST->visualRect(index);
+  int room = cell.width() - 2 * VST->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, VST) - 4;
+  if (!index.data(Qt::DecorationRole).isNull()) room -= VST->iconSize().width() + 4;
+  return VST->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+bool Terrorreportform::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == VST->viewport() && event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = CutOffText(help->pos());
+    if (text.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), text, VST->viewport());
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void Terrorreportform::Retranslate() {

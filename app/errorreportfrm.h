@@ -21,11 +21,15 @@ class Terrorreportform : public QWidget, public Retranslatable {
   void ShowReports(QWidget* owner);
   // Fills the tree from `reports`.
   void Rebuild(const std::vector<TReport>& reports);
+  // The text of the cell at `pos` (viewport coordinates) when the cell shows
+  // it cut off; empty otherwise. Shown as the cell's tooltip.
+  QString CutOffText(const QPoint& pos) const;
 
   QTreeWidget* VST;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 extern Terrorreportform* errorreportform;

@@ -1,11 +1,10 @@
 #include "app/globalsettingsgroup.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QSpinBox>
 
+#include "app/floatedit.h"
 #include "platform/gui/qtext.h"
 
 TGlobalSettingsGroup::TGlobalSettingsGroup(QWidget* parent) : QGroupBox(parent) {
@@ -17,19 +16,15 @@ TGlobalSettingsGroup::TGlobalSettingsGroup(QWidget* parent) : QGroupBox(parent) 
     BindText(l, text);
     return l;
   };
-  IntegrationStepsEdit = new QSpinBox(this);
+  IntegrationStepsEdit = new TFloatEdit(10, 99999, 0, this);
   IntegrationStepsEdit->setObjectName(QStringLiteral("IntegrationStepsEdit"));
-  IntegrationStepsEdit->setRange(10, 99999);
-  IntegrationStepsEdit->setValue(100);
-  GridFrequencyEdit = new QDoubleSpinBox(this);
+  IntegrationStepsEdit->ShowValue(100);
+  GridFrequencyEdit = new TFloatEdit(kMinGridFrequency, 1e6, 2, this);
   GridFrequencyEdit->setObjectName(QStringLiteral("GridFrequencyEdit"));
-  GridFrequencyEdit->setDecimals(2);
-  GridFrequencyEdit->setRange(kMinGridFrequency, 1e6);
-  GridFrequencyEdit->setValue(50);
-  HeatsinkTempEdit = new QSpinBox(this);
+  GridFrequencyEdit->ShowValue(50);
+  HeatsinkTempEdit = new TFloatEdit(1, 1000, 0, this);
   HeatsinkTempEdit->setObjectName(QStringLiteral("HeatsinkTempEdit"));
-  HeatsinkTempEdit->setRange(1, 1000);
-  HeatsinkTempEdit->setValue(95);
+  HeatsinkTempEdit->ShowValue(95);
   UseRealModulesCheckbox = new QCheckBox(this);
   UseRealModulesCheckbox->setObjectName(QStringLiteral("UseRealModulesCheckbox"));
   BindText(UseRealModulesCheckbox, "Reale Module");

@@ -6,8 +6,7 @@
 #include "platform/gui/retranslatable.h"
 
 class QCheckBox;
-class QDoubleSpinBox;
-class QSpinBox;
+class TFloatEdit;
 
 class TGlobalSettingsGroup : public QGroupBox, public Retranslatable {
   Q_OBJECT
@@ -18,8 +17,8 @@ class TGlobalSettingsGroup : public QGroupBox, public Retranslatable {
   // Lowest grid frequency accepted anywhere a value enters.
   static constexpr double kMinGridFrequency = 2.0;
 
-  QSpinBox* IntegrationStepsEdit;
-  QDoubleSpinBox* GridFrequencyEdit;
-  QSpinBox* HeatsinkTempEdit;
+  TFloatEdit* IntegrationStepsEdit;
+  TFloatEdit* GridFrequencyEdit;
+  TFloatEdit* HeatsinkTempEdit;
   QCheckBox* UseRealModulesCheckbox;
 };

@@ -310,8 +310,10 @@ void Tgraphicviewform::PaintBox1MouseWheel(int steps, Qt::KeyboardModifiers modi
     if (keys == Qt::AltModifier && DeviceSetup.UsedChipsInParallel > 0)
       DeviceSetup.UsedChipsInParallel = std::max(0.0, DeviceSetup.UsedChipsInParallel - 1);
   }
-  SetDeviceSetup(*preset, d, DeviceSetup.UsedChipsInSerial, DeviceSetup.UsedChipsInParallel,
-                 DeviceSetup.JunctionTemperature);
+  // Only the count that was turned changes; the other values stay as stored.
+  const bool serial = keys == Qt::ControlModifier, parallel = keys == Qt::AltModifier;
+  SetDeviceSetup(*preset, d, serial ? std::optional<double>(DeviceSetup.UsedChipsInSerial) : std::nullopt,
+                 parallel ? std::optional<double>(DeviceSetup.UsedChipsInParallel) : std::nullopt, std::nullopt);
   if (mainform) mainform->CalcCurrentSystem();
 }
 

@@ -1,3 +1,4 @@
+#include "app/floatedit.h"
 #include "app/mainfrm.h"
 
 #include <QApplication>
@@ -265,7 +266,7 @@ void Tmainform::FirstShow() {
     WriteCircuitToGUI();
     ReadCircuitFromGUI();
     WriteCircuitToGUI();
-    GridFrequencyEdit->setValue(Engine().CalcSettings.GridFrequency);
+    GridFrequencyEdit->ShowValue(Engine().CalcSettings.GridFrequency);
   });
   if (first) {
     SetSplash(qzt("Fertig."), 100);
@@ -399,15 +400,16 @@ void Tmainform::ShowView(QWidget* view) {
 
 void Tmainform::GlobalValuesEditChange() {
   TCalcSettings& s = Engine().CalcSettings;
-  int steps = static_cast<int>(RoundHalfEven(IntegrationStepsEdit->value()));
+  // What the edits hold: the stored values while unchanged.
+  int steps = static_cast<int>(RoundHalfEven(IntegrationStepsEdit->Value()));
   if (steps % 2 != 0) ++steps;
   s.IntegrationSteps = steps;
-  s.GridFrequency = GridFrequencyEdit->value();
+  s.GridFrequency = GridFrequencyEdit->Value();
   s.GridPeriod = 1.0 / s.GridFrequency;
-  s.HeatsinkTemperature = RoundToInt(HeatsinkTempEdit->value());
+  s.HeatsinkTemperature = RoundToInt(HeatsinkTempEdit->Value());
   s.UseRealModules = UseRealModulesCheckbox->isChecked();
   if (plotterform && plotterform->isVisible()) plotterform->RepaintGraph();
-  if (benchmarkform) benchmarkform->IntegrationStepsEdit->setValue(IntegrationStepsEdit->value());
+  if (benchmarkform) benchmarkform->IntegrationStepsEdit->setValue(RoundToInt(IntegrationStepsEdit->Value()));
   if (!firstStart_ && CalculateOnChangesCheckbox->isChecked()) CalcCurrentSystem();
   DeviceTreePanel->RepaintTree();
 }

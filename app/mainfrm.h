@@ -29,6 +29,7 @@ class RibbonAppMenu;
 class RibbonGroup;
 class RibbonStatusBar;
 class TDeviceTreePanel;
+class TFloatEdit;
 class TGlobalSettingsGroup;
 class TPresetPanel;
 class TProjectMenu;
@@ -81,9 +82,9 @@ class Tmainform : public QMainWindow, public Retranslatable {
   TPresetPanel* PresetPanel;
   QComboBox* PresetBox;
   TGlobalSettingsGroup* GlobalSettingsGroup;
-  QSpinBox* IntegrationStepsEdit;
-  QDoubleSpinBox* GridFrequencyEdit;
-  QSpinBox* HeatsinkTempEdit;
+  TFloatEdit* IntegrationStepsEdit;
+  TFloatEdit* GridFrequencyEdit;
+  TFloatEdit* HeatsinkTempEdit;
   QCheckBox* UseRealModulesCheckbox;
 
   // Ribbon items (tab "Start" and the application menu).
@@ -144,6 +145,8 @@ class Tmainform : public QMainWindow, public Retranslatable {
   void ApplySkinIndex(int index);
   QColor SplitterColor() const { return splitterColor_; }
   void GlobalValuesEditChange();
+  // False for a ribbon command that is not built yet (its button is disabled).
+  bool CommandBuilt(const QToolButton* button) const;
   void TCPServerEnabledCheckboxChange();
 
   // ------------------------------------------------------- language

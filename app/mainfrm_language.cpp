@@ -4,6 +4,7 @@
 
 #include "app/devicetreepanel.h"
 #include "app/globalsettingsgroup.h"
+#include "app/floatedit.h"
 #include "app/mainfrm.h"
 #include "app/presetpanel.h"
 #include "engine/state.h"
@@ -25,7 +26,7 @@ void Tmainform::ApplyLanguage(const QString& code) {
   for (const auto& [window, texts] : windows_) texts->Retranslate();
   PresetBox->setCurrentIndex(preset);
   RebuildDeviceTree();
-  GridFrequencyEdit->setValue(Engine().CalcSettings.GridFrequency);
+  GridFrequencyEdit->ShowValue(Engine().CalcSettings.GridFrequency);
 }
 
 void Tmainform::Retranslate() {

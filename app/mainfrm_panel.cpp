@@ -51,8 +51,12 @@ void Tmainform::ConnectPanelCommands() {
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_F1), [this] { ShowView(varbrowserform); });
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_F2), [this] { ShowView(graphicviewform); });
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_F3), [this] { ShowView(losstableform); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { ShowView(plotterform); });
-  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { ShowView(benchmarkform); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), [this] {
+    if (CommandBuilt(PlotterRibbonBtn)) ShowView(plotterform);
+  });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F5), [this] {
+    if (CommandBuilt(BenchmarkRibbonBtn)) ShowView(benchmarkform);
+  });
 
   projectMenu_ = new TProjectMenu(this, [this](const QString& path) {
     RunCommand([this, &path] {

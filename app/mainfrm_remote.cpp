@@ -22,10 +22,11 @@ bool Fits(const QDoubleSpinBox* e, double v) { return v >= e->minimum() && v <= 
 // The edits are written under GUIUpdate, so the preset panel's change
 // handlers do not commit the panel ("System berechnen" does that); the global
 // settings edits take effect through their own change handler.
-void SetEdit(Tmainform& main, QDoubleSpinBox* e, double v) {
+// A remote value counts as a change of its edit.
+void SetEdit(Tmainform& main, TFloatEdit* e, double v) {
   if (!Fits(e, v)) return;
   GuiGuard guard(main.GUIUpdate);
-  e->setValue(v);
+  e->ChangeValue(v);
 }
 
 }  // namespace
@@ -41,19 +42,19 @@ void TmainformRemote::SetPout(double v) { SetEdit(main_, main_.PresetPanel->Pout
 void TmainformRemote::SetGridFrequency(double v) { SetEdit(main_, main_.GridFrequencyEdit, v); }
 
 void TmainformRemote::SetCosphi(double magnitude, bool capacitive) {
-  QDoubleSpinBox* e = main_.PresetPanel->cosphiEdit;
+  TFloatEdit* e = main_.PresetPanel->cosphiEdit;
   if (!Fits(e, magnitude)) return;
   GuiGuard guard(main_.GUIUpdate);
   main_.PresetPanel->KapazitiveBlindleistungCheckbox->setChecked(capacitive);
-  e->setValue(magnitude);
+  e->ChangeValue(magnitude);
 }
 
 void TmainformRemote::SetHeatsinkTemperature(double celsius) {
-  QSpinBox* e = main_.HeatsinkTempEdit;
+  TFloatEdit* e = main_.HeatsinkTempEdit;
   const double v = RoundHalfEven(celsius);
   if (v < e->minimum() || v > e->maximum()) return;
   GuiGuard guard(main_.GUIUpdate);
-  e->setValue(static_cast<int>(v));
+  e->ChangeValue(v);
 }
 
 void TmainformRemote::SetJunctionTemperature(const Guid& device, double celsius) {

@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QToolButton>
 
+#include "app/floatedit.h"
 #include "app/globalsettingsgroup.h"
 #include "app/graphicviewfrm.h"
 #include "app/losstablefrm.h"
@@ -25,6 +26,35 @@
 #include "platform/gui/ribbon/skin.h"
 #include "views/benchmarkfrm.h"
 #include "views/plotterfrm.h"
+
+namespace {
+
+// Ribbon commands and whether they are built: a button whose command is not
+// built yet stays disabled (its shortcut too). Set the flag when the command
+// lands.
+struct RibbonCommand {
+  QToolButton* Tmainform::*button;
+  bool built;
+};
+constexpr RibbonCommand kRibbonCommands[] = {
+    {&Tmainform::PlotterRibbonBtn, false},               // function plotter
+    {&Tmainform::BenchmarkRibbonBtn, true},              // benchmark window
+    {&Tmainform::OptimizeChipsBtn, false},               // chip optimiser
+    {&Tmainform::OptimizeAndCalcByFrequencyBtn, false},  // parameter sweep
+    {&Tmainform::BatchProcessingBtn, false},             // batch run
+    {&Tmainform::ExportEtaCurveCSVBtn, false},           // CSV efficiency curve
+    {&Tmainform::ExportAllPresetsBtn, false},            // preset file export
+    {&Tmainform::ImportParallelChipsBtn, false},         // preset file import
+    {&Tmainform::ImportCSVParameterBtn, false},          // CSV parameter batch
+};
+
+}  // namespace
+
+bool Tmainform::CommandBuilt(const QToolButton* button) const {
+  for (const RibbonCommand& c : kRibbonCommands)
+    if (this->*c.button == button) return c.built;
+  return true;
+}
 
 void Tmainform::BuildRibbon() {
   Toolbar = new Ribbon(this);
@@ -118,6 +148,7 @@ void Tmainform::BuildRibbon() {
   SetSwitchOffLossToZeroCheckbox->setChecked(true);
   TCPServerEnabledCheckbox->setChecked(false);
   Toolbar->SetCurrentTab(0);
+  for (const RibbonCommand& c : kRibbonCommands) (this->*c.button)->setEnabled(c.built);
 }
 
 void Tmainform::ConnectCommands() {
@@ -164,9 +195,8 @@ void Tmainform::ConnectCommands() {
   connect(TCPServerEnabledCheckbox, &QCheckBox::toggled, this, Command([this] { TCPServerEnabledCheckboxChange(); }));
 
   auto global = Command([this] { GlobalValuesEditChange(); });
-  connect(IntegrationStepsEdit, &QSpinBox::valueChanged, this, global);
-  connect(GridFrequencyEdit, &QDoubleSpinBox::valueChanged, this, global);
-  connect(HeatsinkTempEdit, &QSpinBox::valueChanged, this, global);
+  for (TFloatEdit* e : {IntegrationStepsEdit, GridFrequencyEdit, HeatsinkTempEdit})
+    connect(e, &QDoubleSpinBox::valueChanged, this, global);
   connect(UseRealModulesCheckbox, &QCheckBox::toggled, this, global);
 
   connect(Button3, &QToolButton::clicked, this, Command([this] { Button3Click(); }));

@@ -200,10 +200,8 @@ QWidget* TPresetPanel::BuildDCACPage() {
 QWidget* TPresetPanel::BuildCircuitPage() {
   auto* page = new QWidget(this);
   auto* g = new QGridLayout(page);
-  NrOfVoltageLevelsEdit = new QSpinBox(page);
+  NrOfVoltageLevelsEdit = new TFloatEdit(2, 255, 0, page);
   NrOfVoltageLevelsEdit->setObjectName(QStringLiteral("NrOfVoltageLevelsEdit"));
-  NrOfVoltageLevelsEdit->setRange(2, 255);
-  NrOfVoltageLevelsEdit->setKeyboardTracking(false);
   NumberOfPhasesEdit = new QComboBox(page);
   NumberOfPhasesEdit->setObjectName(QStringLiteral("NumberOfPhasesEdit"));
   NumberOfPhasesEdit->addItems({QString(), QString()});
@@ -289,9 +287,8 @@ void TPresetPanel::Retranslate() {
 void TPresetPanel::ConnectInputs() {
   auto change = Command([this] { main_.UinEditChange(); });
   for (TFloatEdit* e : {UinEdit, UoutrmsEdit, PoutEdit, cosphiEdit, CurrentRippelACEdit, SwitchFrequencyACEdit,
-                        UinminEdit, UinmaxEdit, IinMaxEdit, UmppmaxEdit, PderateEdit})
+                        UinminEdit, UinmaxEdit, IinMaxEdit, UmppmaxEdit, PderateEdit, NrOfVoltageLevelsEdit})
     connect(e, &QDoubleSpinBox::valueChanged, this, change);
-  connect(NrOfVoltageLevelsEdit, &QSpinBox::valueChanged, this, change);
   connect(NumberOfPhasesEdit, &QComboBox::currentIndexChanged, this, change);
   for (QCheckBox* c : {KapazitiveBlindleistungCheckbox, AutoCalcACInductorCheckbox, AutoCalcDCInductorCheckbox})
     connect(c, &QCheckBox::toggled, this, change);
@@ -347,24 +344,25 @@ void TPresetPanel::ShowCircuit(const TCircuitData& c) {
   }
 
   const TDCAC& a = c.DCAC;
-  PoutEdit->setValue(a.Pacmax / 1000);
+  PoutEdit->ShowValue(a.Pacmax / 1000);
   PacLbl->setText(Q(FormatEngineering(1, false, a.Pac, sep)) + QLatin1Char('W'));
-  PderateEdit->setValue(a.Pderate);
-  UinEdit->setValue(a.Uin);
-  UinminEdit->setValue(a.Uinmin);
-  UinmaxEdit->setValue(a.Uinmax);
-  UmppmaxEdit->setValue(a.Umppmax);
-  IinMaxEdit->setValue(a.Iinmax);
-  UoutrmsEdit->setValue(a.Uac_rms);
-  cosphiEdit->setValue(a.cosphi);
+  PderateEdit->ShowValue(a.Pderate);
+  UinEdit->ShowValue(a.Uin);
+  UinminEdit->ShowValue(a.Uinmin);
+  UinmaxEdit->ShowValue(a.Uinmax);
+  UmppmaxEdit->ShowValue(a.Umppmax);
+  IinMaxEdit->ShowValue(a.Iinmax);
+  UoutrmsEdit->ShowValue(a.Uac_rms);
+  cosphiEdit->ShowValue(a.cosphi);
   KapazitiveBlindleistungCheckbox->setChecked(a.cosphi_cap);
-  SwitchFrequencyACEdit->setValue(a.fsw_ac);
-  CurrentRippelACEdit->setValue(a.rac);
+  SwitchFrequencyACEdit->ShowValue(a.fsw_ac);
+  CurrentRippelACEdit->ShowValue(a.rac);
   InductorACEdit->setText(Q(a.Lac));
 
   const TGeneral& g = c.General;
-  NrOfVoltageLevelsEdit->setValue(g.NrOfVoltageLevels);
-  NumberOfPhasesEdit->setCurrentIndex(g.NrOfPhases == 1 ? 0 : 1);
+  NrOfVoltageLevelsEdit->ShowValue(g.NrOfVoltageLevels);
+  shownPhasesItem_ = g.NrOfPhases == 1 ? 0 : 1;
+  NumberOfPhasesEdit->setCurrentIndex(shownPhasesItem_);
   AutoCalcACInductorCheckbox->setChecked(g.AutoCalcACInductor);
   AutoCalcDCInductorCheckbox->setChecked(g.AutoCalcDCInductors);
 
@@ -381,7 +379,8 @@ void TPresetPanel::ShowCircuit(const TCircuitData& c) {
   for (int r = 0; r < 8; ++r) {
     VariableGrid->SetCell(r, 0, QStringLiteral("var%1").arg(r + 1), false);
     VariableGrid->SetCell(r, 1, Q(g.VariablesNames[static_cast<size_t>(r)]));
-    VariableGrid->SetCell(r, 2, Q(FormatFixed(g.Variables[static_cast<size_t>(r)], 15, 8, comma)));
+    shownVariables_[static_cast<size_t>(r)] = Q(FormatFixed(g.Variables[static_cast<size_t>(r)], 15, 8, comma));
+    VariableGrid->SetCell(r, 2, shownVariables_[static_cast<size_t>(r)]);
   }
   SetHeaders();
 }
@@ -402,32 +401,39 @@ void TPresetPanel::ReadInto(TCircuitData& circuit) {
   }
   TCircuitData next = circuit;
 
+  // An edit the user did not change leaves its field as stored.
   TDCAC& a = next.DCAC;
-  const double kw = PoutEdit->value();
-  a.Pacmax = kw > 0 ? kw * 1000 : 1.0;
-  a.Pderate = PderateEdit->value();
-  a.Uin = UinEdit->value();
-  a.Uinmin = UinminEdit->value();
-  a.Uinmax = UinmaxEdit->value();
-  a.Umppmax = UmppmaxEdit->value();
-  a.Iinmax = IinMaxEdit->value();
-  a.Uac_rms = UoutrmsEdit->value();
-  a.cosphi = cosphiEdit->value();
-  a.fsw_ac = SwitchFrequencyACEdit->value();
-  a.rac = CurrentRippelACEdit->value();
+  const auto as = [](double v) { return v; };
+  PoutEdit->ReadChanged(a.Pacmax, [](double kw) { return kw > 0 ? kw * 1000 : 1.0; });
+  PderateEdit->ReadChanged(a.Pderate, as);
+  UinEdit->ReadChanged(a.Uin, as);
+  UinminEdit->ReadChanged(a.Uinmin, as);
+  UinmaxEdit->ReadChanged(a.Uinmax, as);
+  UmppmaxEdit->ReadChanged(a.Umppmax, as);
+  IinMaxEdit->ReadChanged(a.Iinmax, as);
+  UoutrmsEdit->ReadChanged(a.Uac_rms, as);
+  cosphiEdit->ReadChanged(a.cosphi, as);
+  SwitchFrequencyACEdit->ReadChanged(a.fsw_ac, as);
+  CurrentRippelACEdit->ReadChanged(a.rac, as);
   a.Lac = S(InductorACEdit->text());
   a.cosphi_cap = KapazitiveBlindleistungCheckbox->isChecked();
 
   TGeneral& g = next.General;
-  g.NrOfVoltageLevels = static_cast<uint8_t>(NrOfVoltageLevelsEdit->value());
-  g.NrOfPhases = NumberOfPhasesEdit->currentIndex() == 0 ? 1 : 3;
+  const bool levelsChanged = NrOfVoltageLevelsEdit->Modified();
+  NrOfVoltageLevelsEdit->ReadChanged(g.NrOfVoltageLevels, [](double n) { return static_cast<uint8_t>(n); });
+  if (NumberOfPhasesEdit->currentIndex() != shownPhasesItem_)
+    g.NrOfPhases = NumberOfPhasesEdit->currentIndex() == 0 ? 1 : 3;
   g.AutoCalcACInductor = AutoCalcACInductorCheckbox->isChecked();
   g.AutoCalcDCInductors = AutoCalcDCInductorCheckbox->isChecked();
 
-  // Level voltages: n levels have n/2 + 1 entries (n odd: (n-1)/2 + 1).
-  const size_t length = static_cast<size_t>(g.NrOfVoltageLevels / 2 + 1);
-  g.LevelVoltages.resize(length);
-  g.LevelVoltages[0] = "0";
+  // Level voltages: n levels have n/2 + 1 entries (n odd: (n-1)/2 + 1). The
+  // list is resized only when the level count was changed; otherwise it keeps
+  // every entry as stored.
+  if (levelsChanged) {
+    g.LevelVoltages.resize(static_cast<size_t>(g.NrOfVoltageLevels / 2 + 1));
+    g.LevelVoltages[0] = "0";
+  }
+  const size_t length = g.LevelVoltages.size();
   for (int r = 0; r < VoltageLevelGrid->rowCount(); ++r) {
     const size_t entry = static_cast<size_t>(r) + 1;
     if (entry < length) g.LevelVoltages[entry] = S(VoltageLevelGrid->Cell(r, 1));
@@ -438,11 +444,13 @@ void TPresetPanel::ReadInto(TCircuitData& circuit) {
   const std::string seps(1, comma);
   for (int r = 0; r < 8; ++r) {
     const QString text = VariableGrid->Cell(r, 2);
+    g.VariablesNames[static_cast<size_t>(r)] = S(VariableGrid->Cell(r, 1));
+    // The text as shown keeps the stored value (shown with 8 decimals).
+    if (text == shownVariables_[static_cast<size_t>(r)]) continue;
     const auto value = ParseFloat(S(text), seps);
     if (!value || !std::isfinite(*value))
       throw ConversionError(zt("Der Wert von var") + std::to_string(r + 1) + zt(" ist keine Zahl mit Dezimalkomma: ") +
                             "\"" + S(text) + "\"");
-    g.VariablesNames[static_cast<size_t>(r)] = S(VariableGrid->Cell(r, 1));
     g.Variables[static_cast<size_t>(r)] = *value;
   }
 

@@ -6,6 +6,8 @@
 // main window decides which preset and what follows (WriteCircuitToGUI,
 // ReadCircuitFromGUI).
 #include <QGroupBox>
+#include <QString>
+#include <array>
 
 #include "engine/defaults.h"
 #include "engine/model.h"
@@ -72,7 +74,7 @@ class TPresetPanel : public QGroupBox, public Retranslatable {
   QPushButton* SOABtn;
 
   // ----------------------------------------------------------- Schaltung
-  QSpinBox* NrOfVoltageLevelsEdit;
+  TFloatEdit* NrOfVoltageLevelsEdit;
   QComboBox* NumberOfPhasesEdit;
   QCheckBox* AutoCalcACInductorCheckbox;
   QCheckBox* AutoCalcDCInductorCheckbox;
@@ -119,7 +121,10 @@ class TPresetPanel : public QGroupBox, public Retranslatable {
   int CurrentIndex() const;
 
   Tmainform& main_;
-  int typeRow_ = -1;  // grid row the type list was opened for
+  int typeRow_ = -1;
+  // What ShowCircuit wrote: the phase item and the variable texts.
+  int shownPhasesItem_ = -1;
+  std::array<QString, 8> shownVariables_;  // grid row the type list was opened for
   bool selecting_ = false;
 };
 

@@ -1,9 +1,9 @@
 #include "app/project_io.h"
 
-#include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "app/floatedit.h"
 #include "app/mainfrm.h"
 #include "datafiles/projectfile.h"
 #include "datafiles/projectgui.h"
@@ -30,9 +30,9 @@ void SetColumn(QTableWidget* grid, const std::vector<std::string>& column) {
 // What the windows show now, as the project file holds it.
 void CollectGUI(Tmainform& main) {
   TProjectGUI& gui = ProjectGUI();
-  gui.IntegrationSteps = main.IntegrationStepsEdit->value();
-  gui.GridFrequency = main.GridFrequencyEdit->value();
-  gui.HeatsinkTemperature = main.HeatsinkTempEdit->value();
+  gui.IntegrationSteps = main.IntegrationStepsEdit->Value();
+  gui.GridFrequency = main.GridFrequencyEdit->Value();
+  gui.HeatsinkTemperature = main.HeatsinkTempEdit->Value();
   if (benchmarkform) {
     gui.UinColumn = Column(benchmarkform->UinGrid);
     gui.CosphiColumn = Column(benchmarkform->CosphiGrid);
@@ -44,16 +44,16 @@ void CollectGUI(Tmainform& main) {
 // handler carries them into the calculation settings.
 void ShowGUI(Tmainform& main) {
   const TProjectGUI& gui = ProjectGUI();
-  main.IntegrationStepsEdit->setValue(static_cast<int>(gui.IntegrationSteps));
-  main.GridFrequencyEdit->setValue(gui.GridFrequency);
-  main.HeatsinkTempEdit->setValue(static_cast<int>(gui.HeatsinkTemperature));
+  main.IntegrationStepsEdit->ShowValue(gui.IntegrationSteps);
+  main.GridFrequencyEdit->ShowValue(gui.GridFrequency);
+  main.HeatsinkTempEdit->ShowValue(gui.HeatsinkTemperature);
   if (benchmarkform) {
     SetColumn(benchmarkform->UinGrid, gui.UinColumn);
     SetColumn(benchmarkform->CosphiGrid, gui.CosphiColumn);
     benchmarkform->PacStepCountEdit->setValue(static_cast<int>(gui.PacStepCount));
   }
-  // Also when no edit changed its value (the file's value was outside an
-  // edit's range): the settings follow what the edits show.
+  // Also when no edit changed its value: the settings follow what the edits
+  // hold.
   main.GlobalValuesEditChange();
 }
 

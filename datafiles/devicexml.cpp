@@ -1,5 +1,6 @@
 #include "datafiles/devicexml.h"
 
+#include <cmath>
 #include <numbers>
 
 #include "datafiles/curvexml.h"
@@ -7,6 +8,8 @@
 #include "engine/defaults.h"
 #include "engine/devices.h"
 #include "engine/helpers.h"
+#include "engine/losses.h"
+#include "platform/format.h"
 #include "datafiles/xmlvalues.h"
 #include "platform/translation.h"
 
@@ -209,20 +212,25 @@ void ReadDeviceXML(TDevice& d, const XmlElement& e, bool takeIdFromName, bool de
   }
   d.Zth_r.assign(size_t(terms), 0.0);
   d.Zth_tau.assign(size_t(terms), 0.0);
+  const auto r = NumberedChildren(e, "Zth_r", size_t(terms));
+  const auto tau = NumberedChildren(e, "Zth_tau", size_t(terms));
   for (size_t i = 0; i < size_t(terms); ++i) {
-    d.Zth_r[i] = LenientFloat(e, Numbered("Zth_r", i), 0);
-    d.Zth_tau[i] = LenientFloat(e, Numbered("Zth_tau", i), 0);
+    d.Zth_r[i] = LenientFloatOf(r[i], 0);
+    d.Zth_tau[i] = LenientFloatOf(tau[i], 0);
   }
 
   bool seenGateOn = false, seenGateOff = false, seenGateRec = false, seenDIfdt = false;
-  bool seenMultiplier = false, seenTjMax = false;
+  bool seenMultiplier = false, seenTjMax = false, seenChipsPerModule = false;
   for (size_t i = 0; i < e.ChildCount(); ++i) {
     const XmlElement& c = e.Child(i);
     const std::string n = LowerName(c.Name());
     if (n == "devicetype") d.DeviceType = StrictField<uint8_t>(c);
     else if (n == "current") d.Current = StrictField<uint16_t>(c);
     else if (n == "voltage") d.Voltage = StrictField<uint16_t>(c);
-    else if (n == "numberofparallelchips") d.NumberOfParallelChipsPerModule = StrictField<uint16_t>(c);
+    else if (n == "numberofparallelchips") {
+      d.NumberOfParallelChipsPerModule = StrictField<uint16_t>(c);
+      seenChipsPerModule = true;
+    }
     else if (n == "conductionlosstrendlinemethod") d.ConductionLossTrendlineMethod = StrictField<uint8_t>(c);
     else if (n == "name") d.Name = c.Text();
     else if (n == "manufacturer") d.Manufacturer = c.Text();
@@ -270,7 +278,9 @@ void ReadDeviceXML(TDevice& d, const XmlElement& e, bool takeIdFromName, bool de
     } else if (n == "positionx") d.X = static_cast<int32_t>(LenientIntegerOf(c, d.X, INT32_MIN, INT32_MAX));
     else if (n == "positiony") d.Y = static_cast<int32_t>(LenientIntegerOf(c, d.Y, INT32_MIN, INT32_MAX));
   }
-  if (d.NumberOfParallelChipsPerModule == 0) d.NumberOfParallelChipsPerModule = 1;
+  // A missing count reads as 1; a stored 0 is kept, and the calculation
+  // reports it as it does for data entered by hand.
+  if (!seenChipsPerModule && d.NumberOfParallelChipsPerModule == 0) d.NumberOfParallelChipsPerModule = 1;
 
   if (deviceFileMode) return;
   // Project values that older files lack take those of a new device, not
@@ -285,6 +295,28 @@ void ReadDeviceXML(TDevice& d, const XmlElement& e, bool takeIdFromName, bool de
   if (!seenTjMax) d.MaxJunctionTemperature = 150;
 }
 
+void ValidateDeviceValues(const TDevice& d) {
+  auto fail = [&](const std::string& field, double v) {
+    throw DataFileError(Subst(zt("Bauteil „%1“: „%2“ ist negativ oder keine endliche Zahl (%3)."),
+                              {DeviceText(d), field, FormatGeneral(v, ',')}));
+  };
+  auto check = [&](const std::string& field, double v) {
+    if (!(v >= 0) || !std::isfinite(v)) fail(field, v);
+  };
+  check("Rth_1", d.Rth1);
+  check("Rth_2", d.Rth2);
+  check("Rth_3", d.Rth3);
+  for (size_t i = 0; i < d.Zth_r.size(); ++i) check(Numbered("Zth_r", i), d.Zth_r[i]);
+  for (size_t i = 0; i < d.Zth_tau.size(); ++i) check(Numbered("Zth_tau", i), d.Zth_tau[i]);
+  for (const TLossFraction& f : d.LossFractions)
+    if (!IntegrationBordersValid(f.IntegrationBorderL, f.IntegrationBorderR))
+      throw DataFileError(Subst(zt("Bauteil „%1“, Verlustanteil „%2“: Die Integrationsgrenzen "
+                                   "IntegrationBorderL = %3 und IntegrationBorderR = %4 liegen nicht "
+                                   "in 0 ≤ L ≤ R ≤ 2π."),
+                                {DeviceText(d), f.Description, FormatGeneral(f.IntegrationBorderL, ','),
+                                 FormatGeneral(f.IntegrationBorderR, ',')}));
+}
+
 void SaveDeviceFile(const std::string& path, const TDevice& d, DeviceFileKind kind, char sep) {
   XmlDocument doc;
   doc.Root().SetName(kDeviceRoot);
@@ -293,6 +325,7 @@ void SaveDeviceFile(const std::string& path, const TDevice& d, DeviceFileKind ki
 }
 
 bool ReadDeviceFile(const std::string& path, TDevice& device, DeviceFileKind kind) {
+  ReaderJournal journal;
   XmlDocument doc;
   doc.LoadFromFile(path);
   TDevice scratch = device;
@@ -308,14 +341,20 @@ bool ReadDeviceFile(const std::string& path, TDevice& device, DeviceFileKind kin
     ReadDeviceXML(scratch, c.Child(0), false, true);
     found = true;
   }
-  if (!found) return false;
+  if (!found) {
+    journal.Commit();  // the file was read; it holds no device of this kind
+    return false;
+  }
+  ValidateDeviceValues(scratch);
   ValidateDeviceCurves(scratch);
   RefitAndSortDevice(scratch, kind == DeviceFileKind::IGBT ? DeviceIGBT : DeviceDiode);
   device = std::move(scratch);
+  journal.Commit();
   return true;
 }
 
 void ImportLossExport(const std::string& path, TDevice& device, DeviceFileKind kind) {
+  ReaderJournal journal;
   XmlDocument doc;
   doc.LoadFromFile(path);
   TDevice scratch = device;
@@ -340,4 +379,5 @@ void ImportLossExport(const std::string& path, TDevice& device, DeviceFileKind k
   ValidateDeviceCurves(scratch);
   RefitAndSortDevice(scratch, igbt ? DeviceIGBT : DeviceDiode);
   device = std::move(scratch);
+  journal.Commit();
 }

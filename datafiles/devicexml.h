@@ -38,3 +38,8 @@ bool ReadDeviceFile(const std::string& path, TDevice& Device, DeviceFileKind kin
 // Families the file does not carry keep the device's curves. All or nothing,
 // like ReadDeviceFile.
 void ImportLossExport(const std::string& path, TDevice& Device, DeviceFileKind kind);
+
+// Refuses (DataFileError naming device and field) negative or non-finite
+// thermal resistances and time constants and integration borders outside
+// 0 <= L <= R <= 2 pi.
+void ValidateDeviceValues(const TDevice& Device);

@@ -4,6 +4,7 @@
 #include "datafiles/xmlvalues.h"
 #include "engine/host.h"
 #include "platform/format.h"
+#include "platform/xml/xml_text.h"
 #include "platform/translation.h"
 
 namespace {
@@ -12,7 +13,7 @@ const char kPresetRoot[] = "ZephalonCircuitPresets";
 const char kDefaultLac[] = "Uin_max/(8*fsw_ac*(rac/100)*sqrt(2)*Iac_rms)";
 
 // Older files stored the AC inductance as a number in exponent form.
-bool IsOldNumericInductance(const std::string& text) {
+bool IsOldNumericInductance(std::string_view text) {
   if (text.find_first_of("Ee") == std::string::npos) return false;
   return ParseFloat(text, kReadSeparators).has_value();
 }
@@ -51,7 +52,7 @@ void ReadDCAC(TDCAC& a, const XmlElement& e) {
     else if (n == "lac") {
       if (IsOldNumericInductance(c.Text())) {
         a.Lac = kDefaultLac;
-        Host().ShowMessage(
+        ShowReaderMessage(
             zt("Altes Datenformat für AC-Induktivität erkannt und durch Formel ersetzt. Bitte diese "
                "sofort überprüfen und ggfs. korrigieren."));
       } else {
@@ -63,27 +64,36 @@ void ReadDCAC(TDCAC& a, const XmlElement& e) {
 
 void ReadDeviceSetups(std::vector<TDeviceSetup>& setups, const XmlElement& e) {
   const XmlElement* countEl = e.Find("Count");
-  const long long n = StrictIntegerTextIn(countEl ? countEl->Text() : "0", countEl ? *countEl : e, 0,
+  const long long n = StrictIntegerTextIn(countEl ? countEl->Text() : std::string_view("0"), countEl ? *countEl : e, 0,
                                           static_cast<long long>(e.ChildCount()));
   setups.assign(size_t(n), TDeviceSetup{});
+  const auto ids = NumberedChildren(e, "ID", size_t(n));
+  const auto serials = NumberedChildren(e, "UsedChipsInSerial", size_t(n));
+  const auto parallels = NumberedChildren(e, "UsedChipsInParallel", size_t(n));
+  const auto temperatures = NumberedChildren(e, "JunctionTemperature", size_t(n));
   for (size_t k = 0; k < size_t(n); ++k) {
     TDeviceSetup& s = setups[k];
-    const XmlElement* id = e.Find(Numbered("ID", k));
+    const XmlElement* id = ids[k];
     if (!id)
       throw ConversionError(Subst(zt("Der Bauteileinstellung %1 fehlt das Element „%2“ (%3)."),
                                   {std::to_string(k), Numbered("ID", k), e.Location()}));
     s.DeviceID = GuidFromText(id->Text(), *id);
     // A missing value takes its default text, converted like a present one.
-    auto field = [&](const char* stem, const char* def) -> std::pair<std::string, const XmlElement*> {
-      const XmlElement* f = e.Find(Numbered(stem, k));
-      if (f) return {f->Text(), f};
+    auto field = [&](const XmlElement* f, const char* def) -> std::pair<std::string, const XmlElement*> {
+      if (f) return {std::string(f->Text()), f};
       return {def, &e};
     };
-    auto [serial, serialAt] = field("UsedChipsInSerial", "1");
+    auto [serial, serialAt] = field(serials[k], "1");
     s.UsedChipsInSerial = static_cast<uint16_t>(StrictIntegerTextIn(serial, *serialAt, 0, UINT16_MAX));
-    auto [parallel, parallelAt] = field("UsedChipsInParallel", "1");
+    auto [parallel, parallelAt] = field(parallels[k], "1");
     s.UsedChipsInParallel = StrictFloatText(parallel, *parallelAt);
-    auto [tj, tjAt] = field("JunctionTemperature", "140");
+    // As the device panel takes it: 0 and above.
+    if (!(s.UsedChipsInParallel >= 0)) {
+      ReportDataFile(zt("<Unbekannt>"), Subst(zt("Die Anzahl paralleler Chips %1 ist negativ; es gilt 0 (%2)."),
+                                              {XmlShorten(parallel), parallelAt->Location()}));
+      s.UsedChipsInParallel = 0;
+    }
+    auto [tj, tjAt] = field(temperatures[k], "140");
     s.JunctionTemperature = static_cast<int32_t>(StrictIntegerTextIn(tj, *tjAt, INT32_MIN, INT32_MAX));
   }
 }
@@ -111,6 +121,8 @@ void ReadGeneral(TGeneral& g, std::vector<TDeviceSetup>& setups, const XmlElemen
 }
 
 void ReadPresetFile(const std::string& path, bool all, std::vector<TCircuitData>& out) {
+  ReaderJournal journal;
+  std::vector<TCircuitData> read;
   XmlDocument doc;
   doc.LoadFromFile(path);
   for (size_t i = 0; i < doc.Root().ChildCount(); ++i) {
@@ -124,10 +136,12 @@ void ReadPresetFile(const std::string& path, bool all, std::vector<TCircuitData>
     }
     const size_t n = all ? c.ChildCount() : 1;
     for (size_t k = 0; k < n; ++k) {
-      out.emplace_back();
-      ReadCircuitDataXML(out.back(), c.Child(k), true);
+      read.emplace_back();
+      ReadCircuitDataXML(read.back(), c.Child(k), true);
     }
   }
+  for (auto& p : read) out.push_back(std::move(p));
+  journal.Commit();
 }
 
 }  // namespace
@@ -200,10 +214,12 @@ void ReadCircuitDataXML(TCircuitData& p, const XmlElement& e, bool takeIdFromNam
       ReadGeneral(p.General, p.DeviceSetups, c);
     }
   }
-  // The level list has the length its level count implies (n levels: n/2 + 1
-  // entries, entry 0 unused), so the lookups never run past its end.
+  // The level voltages stay as the file holds them, one entry per child; a
+  // list shorter than its level count implies (n levels: n/2 + 1 entries, as
+  // in older files without the element) is filled up with empty entries.
   TGeneral& g = p.General;
-  if (g.NrOfVoltageLevels > 0) g.LevelVoltages.resize(size_t(g.NrOfVoltageLevels / 2) + 1);
+  const size_t implied = size_t(g.NrOfVoltageLevels / 2) + 1;
+  if (g.NrOfVoltageLevels > 0 && g.LevelVoltages.size() < implied) g.LevelVoltages.resize(implied);
   g.LevelVoltagesValues.resize(g.LevelVoltages.size());
 }
 

@@ -17,9 +17,15 @@ namespace {
 
 const char kCrLf[] = "\r\n";
 
+// A grid column as lines. The reader restores the rows from the row count and
+// reads an empty line as a blank, so empty cells at the end are left out and
+// an empty cell before a filled one is written as that blank: save, open and
+// save again give the same bytes.
 std::string JoinCells(const std::vector<std::string>& column) {
+  size_t n = column.size();
+  while (n > 0 && column[n - 1].empty()) --n;
   std::string s;
-  for (const auto& cell : column) s += cell + kCrLf;
+  for (size_t k = 0; k < n; ++k) s += (column[k].empty() ? std::string(" ") : column[k]) + kCrLf;
   return s;
 }
 
@@ -130,6 +136,7 @@ TProjectContent ReadProjectXML(const XmlDocument& doc, const TProjectGUI& gui) {
         }
         TDevice& d = c.Devices.emplace_back();
         ReadDeviceXML(d, e, true, false);
+        ValidateDeviceValues(d);
         ValidateDeviceCurves(d);
         RefitAndSortDevice(d, d.DeviceType);
       }
@@ -173,6 +180,7 @@ void SaveProjectFile(const std::string& fileName, char sep) {
 }
 
 void OpenProjectFile(const std::string& fileName) {
+  ReaderJournal journal;
   TProjectContent c;
   {
     ProgressWindow progress;
@@ -189,6 +197,7 @@ void OpenProjectFile(const std::string& fileName) {
   if (c.HasMainForm || c.HasBenchmarkForm) ProjectGUI() = c.GUI;
   if (c.HasMainForm) ApplyProjectGUIToCalcSettings(ProjectGUI(), engine.CalcSettings);
   host.SetCurrentProjectFile(fileName);
+  journal.Commit();
   // Derived values; a formula that fails here fails again, with its message,
   // when the preset is calculated, so the project still opens.
   for (auto& p : engine.CircuitData) {

@@ -1,5 +1,6 @@
 #include "datafiles/xmlvalues.h"
 
+#include "engine/host.h"
 #include "engine/state.h"
 #include "platform/format.h"
 #include "platform/translation.h"
@@ -21,7 +22,7 @@ std::string LowerName(std::string_view name) {
 
 namespace {
 
-[[noreturn]] void OutOfRange(const std::string& text, const XmlElement& where, long long lo,
+[[noreturn]] void OutOfRange(std::string_view text, const XmlElement& where, long long lo,
                              long long hi) {
   throw ConversionError(Subst(zt("„%1“ liegt außerhalb des Wertebereichs %2 bis %3 (%4)."),
                               {XmlShorten(text), std::to_string(lo), std::to_string(hi),
@@ -32,13 +33,13 @@ namespace {
 
 double StrictFloat(const XmlElement& e) { return e.FloatValue(kReadSeparators); }
 
-double StrictFloatText(const std::string& text, const XmlElement& where) {
+double StrictFloatText(std::string_view text, const XmlElement& where) {
   if (auto v = ParseFloat(text, kReadSeparators)) return *v;
   throw ConversionError(Subst(zt("„%1“ ist keine gültige Gleitkommazahl (%2)."),
                               {XmlShorten(text), where.Location()}));
 }
 
-long long StrictIntegerTextIn(const std::string& text, const XmlElement& where, long long lo,
+long long StrictIntegerTextIn(std::string_view text, const XmlElement& where, long long lo,
                               long long hi) {
   auto v = ParseInt(text);
   if (!v)
@@ -54,8 +55,8 @@ long long StrictIntegerIn(const XmlElement& e, long long lo, long long hi) {
 
 bool StrictFlag(const XmlElement& e) { return (e.IntegerValue() & 0xFF) == 0xFF; }
 
-Guid GuidFromText(const std::string& text, const XmlElement& where) {
-  if (auto g = Guid::Parse("{" + text + "}")) return *g;
+Guid GuidFromText(std::string_view text, const XmlElement& where) {
+  if (auto g = Guid::Parse("{" + std::string(text) + "}")) return *g;
   throw ConversionError(
       Subst(zt("„%1“ ist keine gültige GUID (%2)."), {XmlShorten(text), where.Location()}));
 }
@@ -90,8 +91,35 @@ long long LenientInteger(const XmlElement& parent, std::string_view name, long l
   return LenientIntegerOf(*e, def, lo, hi);
 }
 
+std::vector<const XmlElement*> NumberedChildren(const XmlElement& parent, std::string_view stem, size_t count) {
+  std::vector<const XmlElement*> out(count, nullptr);
+  for (size_t i = 0; i < parent.ChildCount(); ++i) {
+    const XmlElement& c = parent.Child(i);
+    const std::string_view name = c.Name();
+    if (name.size() <= stem.size() || name.size() > stem.size() + 19) continue;
+    bool match = true;
+    for (size_t k = 0; k < stem.size() && match; ++k) match = XmlLowerAscii(name[k]) == XmlLowerAscii(stem[k]);
+    if (!match) continue;
+    const std::string_view digits = name.substr(stem.size());
+    if (digits.size() > 1 && digits[0] == '0') continue;  // Numbered writes no leading zero
+    uint64_t index = 0;
+    for (char d : digits) {
+      if (d < '0' || d > '9') {
+        match = false;
+        break;
+      }
+      index = index * 10 + uint64_t(d - '0');
+    }
+    if (match && index < count) out[size_t(index)] = &c;
+  }
+  return out;
+}
+
 double LenientFloat(const XmlElement& parent, std::string_view name, double def) {
-  const XmlElement* e = parent.Find(name);
+  return LenientFloatOf(parent.Find(name), def);
+}
+
+double LenientFloatOf(const XmlElement* e, double def) {
   if (!e) return def;
   if (auto v = ParseFloat(e->Text(), kReadSeparators)) return *v;
   ReportDataFile(zt("<Unbekannt>"),
@@ -100,7 +128,39 @@ double LenientFloat(const XmlElement& parent, std::string_view name, double def)
   return def;
 }
 
+namespace {
+
+thread_local ReaderJournal* activeJournal = nullptr;
+
+}  // namespace
+
 void ReportDataFile(const std::string& device, const std::string& message) {
   if (!ReportingEnabled()) return;
   AddReport(0, device, zt("Datei lesen"), "n/a", "n/a", "n/a", "n/a", message, ReportWarning);
+}
+
+void ShowReaderMessage(const std::string& message) {
+  if (activeJournal) activeJournal->messages_.push_back(message);
+  else Host().ShowMessage(message);
+}
+
+ReaderJournal::ReaderJournal() : reports_(Engine().Reports.size()), outer_(activeJournal) {
+  activeJournal = this;
+}
+
+ReaderJournal::~ReaderJournal() {
+  activeJournal = outer_;
+  if (committed_) return;
+  auto& reports = Engine().Reports;  // the report list only grows
+  if (reports.size() > reports_) reports.resize(reports_);
+}
+
+void ReaderJournal::Commit() {
+  committed_ = true;
+  activeJournal = outer_;
+  for (std::string& m : messages_) {
+    if (outer_) outer_->messages_.push_back(std::move(m));
+    else Host().ShowMessage(m);
+  }
+  messages_.clear();
 }

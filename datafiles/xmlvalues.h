@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/calcerror.h"
 #include "platform/guid.h"
@@ -54,11 +55,11 @@ std::string LowerName(std::string_view name);
 double StrictFloat(const XmlElement& e);
 // Strict float of a text that stands for element `e` (a named text with a
 // default); throws ConversionError naming `e` or, when null, `where`.
-double StrictFloatText(const std::string& text, const XmlElement& where);
+double StrictFloatText(std::string_view text, const XmlElement& where);
 
 // Strict whole number that must fit [lo, hi]; throws ConversionError.
 long long StrictIntegerIn(const XmlElement& e, long long lo, long long hi);
-long long StrictIntegerTextIn(const std::string& text, const XmlElement& where, long long lo,
+long long StrictIntegerTextIn(std::string_view text, const XmlElement& where, long long lo,
                               long long hi);
 
 template <typename T>
@@ -73,9 +74,15 @@ bool StrictFlag(const XmlElement& e);
 // GUID of an element's name (braces added, then converted); throws.
 Guid GuidFromName(const XmlElement& e);
 // GUID of a text; throws naming `where`.
-Guid GuidFromText(const std::string& text, const XmlElement& where);
+Guid GuidFromText(std::string_view text, const XmlElement& where);
 // Temperature of a curve set from its name; throws.
 int32_t TemperatureFromName(const XmlElement& e);
+
+// The children named `stem` followed by an index below `count` as Numbered
+// writes it ("Zth_r0", "ID12"; the stem in any case), by index, the last of
+// each name, nullptr where there is none: what Find of each name gives, in
+// one walk over the children.
+std::vector<const XmlElement*> NumberedChildren(const XmlElement& parent, std::string_view stem, size_t count);
 
 // Lenient lookups: a missing child gives the default; a child whose text is
 // no number gives the default as well and adds a report. A whole number
@@ -84,6 +91,8 @@ long long LenientInteger(const XmlElement& parent, std::string_view name, long l
                          long long lo = std::numeric_limits<long long>::min(),
                          long long hi = std::numeric_limits<long long>::max());
 double LenientFloat(const XmlElement& parent, std::string_view name, double def);
+// The same for a child found already (nullptr: missing).
+double LenientFloatOf(const XmlElement* e, double def);
 // The same for a walked element: text that is no whole number gives `keep`
 // and a report.
 long long LenientIntegerOf(const XmlElement& e, long long keep,
@@ -92,6 +101,27 @@ long long LenientIntegerOf(const XmlElement& e, long long keep,
 
 // Adds a warning of the data files to the report list (while reporting is on).
 void ReportDataFile(const std::string& device, const std::string& message);
+// Shows a message of a reader (Host().ShowMessage), or keeps it in the open journal.
+void ShowReaderMessage(const std::string& message);
+
+// A read that is all or nothing for what it reports and shows: reports added
+// while it is open (by the readers and by the curve fits) are taken back and
+// its messages are not shown unless it is committed. Journals nest.
+class ReaderJournal {
+ public:
+  ReaderJournal();
+  ~ReaderJournal();
+  ReaderJournal(const ReaderJournal&) = delete;
+  ReaderJournal& operator=(const ReaderJournal&) = delete;
+  void Commit();
+
+ private:
+  friend void ShowReaderMessage(const std::string&);
+  std::vector<std::string> messages_;
+  size_t reports_;
+  bool committed_ = false;
+  ReaderJournal* outer_;
+};
 
 // Replaces "%1".."%9" in a translated template.
 std::string Subst(std::string_view tmpl, std::initializer_list<std::string_view> args);

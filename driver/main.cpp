@@ -5,7 +5,8 @@
 //   zephalon-driver eta FILE.zpj [--preset N]
 //
 // calc prints one JSON document with the total loss, the devices' results, the
-// result rows and the reports of the calculation; eta the European and CEC
+// result rows and the reports of the calculation (the reports of reading the
+// file go to standard error, one line each); eta the European and CEC
 // weighted efficiencies in percent. Exit status: 0 done, 1 the file cannot be
 // read, 2 bad arguments (also a preset number outside the list), 3 the
 // calculation failed.
@@ -99,6 +100,16 @@ std::string Json(const TCircuitData& preset, double total) {
   return j + "]}\n";
 }
 
+// A report on one line: kind, device, message; line breaks become blanks.
+std::string ReportLine(const TReport& r) {
+  std::string line = "report " + FormatInt(r.MessageType) + ": ";
+  if (!r.Device.empty()) line += r.Device + ": ";
+  line += r.Messagetext;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return line;
+}
+
 struct Arguments {
   std::string command, file;
   long long preset = 0;
@@ -148,7 +159,10 @@ int main(int argc, char** argv) {
     return kBadArguments;
   }
   TCircuitData& preset = state.CircuitData[static_cast<size_t>(args->preset)];
-  // As the main window does before a calculation: only its own reports remain.
+  // What reading the file reported goes to standard error, one line each, so a
+  // script sees what the reader corrected; as the main window does before a
+  // calculation, the JSON then holds the calculation's own reports only.
+  for (const TReport& r : state.Reports) std::cerr << "zephalon-driver: " << ReportLine(r) << "\n";
   state.Reports.clear();
   std::string out;
   try {

@@ -1,19 +1,31 @@
 #include "editors/importfrm.h"
 
-#include <QVBoxLayout>
-
-#include "platform/gui/dialogbuttons.h"
 #include "platform/gui/qtext.h"
 
 Timportform* importform = nullptr;
 
-Timportform::Timportform(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("importform"));
-  BindText(this, "Verlustdaten aus PDF- oder Bilddatei ermitteln...");
-  resize(584, 631);
-  auto* v = new QVBoxLayout(this);
-  v->addStretch(1);
-  AddOkCancelRow(this, v);
+namespace {
+
+DigitiserDesign Design() {
+  return {zt_noop("Verlustdaten aus PDF- oder Bilddatei ermitteln..."),
+          {zt_noop("Stütz 1:"), zt_noop("Stütz 2:"), zt_noop("Stütz 3:"), zt_noop("Stütz 4:"), zt_noop("Stütz 5:"),
+           zt_noop("Stütz 6:")},
+          {"1", "2", "3", "4", "5", "6"},
+          false,
+          "[X]",
+          "[Y]",
+          0,
+          400,
+          0,
+          3.5,
+          true,
+          30,
+          30};
 }
 
-void Timportform::Retranslate() { RetranslateBound(this); }
+}  // namespace
+
+Timportform::Timportform(QWidget* parent) : TDigitiserForm(Design(), parent) {
+  setObjectName(QStringLiteral("importform"));
+  StuetzpunkteConverted.resize(MaxStuetzpunkte);
+}

@@ -1,22 +1,16 @@
 #pragma once
-// The datasheet curve digitiser, shown modally; after OK StuetzpunkteConverted
-// holds the points in the units InputUnit (x) and OutputUnit (y).
-#include <QDialog>
-#include <QString>
-#include <vector>
-#include "engine/model.h"
+// The datasheet curve digitiser, shown modally: set InputUnit and OutputUnit,
+// show it; after OK StuetzpunkteConverted holds MaxStuetzpunkte points in
+// those units, sorted by X. ImportCurveFromDatasheet (curveimport.h) runs the
+// whole import into a device's curve.
+#include "editors/digitiserform.h"
 
-#include "platform/gui/retranslatable.h"
-
-class Timportform : public QDialog, public Retranslatable {
+class Timportform : public TDigitiserForm {
   Q_OBJECT
  public:
   explicit Timportform(QWidget* parent = nullptr);
-  void Retranslate() override;
 
-  QString InputUnit;
-  QString OutputUnit;
-  std::vector<TStuetzpunkt> StuetzpunkteConverted;
+  int MaxStuetzpunkte = 6;
 };
 
 extern Timportform* importform;

@@ -1,19 +1,24 @@
 #include "editors/importtemperaturefrm.h"
 
-#include <QVBoxLayout>
-
-#include "platform/gui/dialogbuttons.h"
 #include "platform/gui/qtext.h"
 
 Timporttemperatureform* importtemperatureform = nullptr;
 
-Timporttemperatureform::Timporttemperatureform(QWidget* parent) : QDialog(parent) {
+Timporttemperatureform::Timporttemperatureform(QWidget* parent)
+    : TDigitiserForm({zt_noop("Verlustdaten aus Bilddatei ermitteln..."),
+                      {zt_noop("Tmin:"), zt_noop("Tmax:")},
+                      {zt_noop("Tmin"), zt_noop("Tmax")},
+                      true,
+                      "[V]",
+                      "[°C]",
+                      0,
+                      2,
+                      0,
+                      150,
+                      false,
+                      50,
+                      0},
+                     parent) {
   setObjectName(QStringLiteral("importtemperatureform"));
-  BindText(this, "Verlustdaten aus Bilddatei ermitteln...");
-  resize(584, 631);
-  auto* v = new QVBoxLayout(this);
-  v->addStretch(1);
-  AddOkCancelRow(this, v);
+  StuetzpunkteConverted.resize(2);
 }
-
-void Timporttemperatureform::Retranslate() { RetranslateBound(this); }

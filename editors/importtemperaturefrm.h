@@ -1,21 +1,14 @@
 #pragma once
-// The two-point value-over-temperature digitiser, shown modally.
-#include <QDialog>
-#include <QString>
-#include <vector>
-#include "engine/model.h"
+// The two-point value-over-temperature digitiser, shown modally: after OK
+// StuetzpunkteConverted holds the points "Tmin" and "Tmax" (temperature in X,
+// value in Y), sorted by X. ScaleCurveByTemperature (curveimport.h) runs the
+// whole scaling flow.
+#include "editors/digitiserform.h"
 
-#include "platform/gui/retranslatable.h"
-
-class Timporttemperatureform : public QDialog, public Retranslatable {
+class Timporttemperatureform : public TDigitiserForm {
   Q_OBJECT
  public:
   explicit Timporttemperatureform(QWidget* parent = nullptr);
-  void Retranslate() override;
-
-  QString InputUnit;
-  QString OutputUnit;
-  std::vector<TStuetzpunkt> StuetzpunkteConverted;
 };
 
 extern Timporttemperatureform* importtemperatureform;

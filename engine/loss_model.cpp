@@ -42,6 +42,9 @@ FractionLossModel::FractionLossModel(const TCircuitData& Circuit, const TDevice&
     // Refused where it is entered; a file may still carry it.
     Report(-1.0, zt("Anzahl der Chips pro Modul ist 0; es wird mit 1 gerechnet."), ReportWarning);
   }
+  if (!duty_.HasLevels() && LF_.TypeOfModulation != 0 && ReportingEnabled())
+    Report(-1.0, zt("Das Schaltungspreset hat weniger als zwei Spannungslevel; das Tastverhältnis ist 0."),
+           ReportWarning);
   s_ = Setup.UsedChipsInSerial;
   c_ = CountedParallelChips(D_, Setup.UsedChipsInParallel, S_.UseRealModules);
   perChip_ = 1 / c_;

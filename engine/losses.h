@@ -24,6 +24,11 @@ struct TSwitchingEnergies {
 // under one loss fraction at t. The fraction's formula values and the preset's
 // derived values must be current; both chip counts of the setup are non-zero.
 // Missing curves give 0 and an ERROR report.
+// Integration borders are angles within one period: 0 <= L <= R <= 2 pi
+// (equal borders integrate nothing; a right border up to 1e-4 rad past 2 pi,
+// as rounded typed values give, still counts as within).
+bool IntegrationBordersValid(double L, double R);
+
 double CalcConductionLoss(const TCircuitData& Circuit, const TDevice& Device,
                           const TLossFraction& LossFraction, double t, const TDeviceSetup& Setup,
                           FormulaParser& Parser, const TCalcSettings& Settings);

@@ -13,6 +13,7 @@
 #include "engine/formulavars.h"
 #include "engine/presets.h"
 #include "platform/calcerror.h"
+#include "platform/format.h"
 #include "platform/numeric.h"
 #include "platform/translation.h"
 
@@ -25,8 +26,24 @@ void CheckSettings(const TCalcSettings& s) {
                     zt("Netzfrequenz muss größer als 0 sein, damit Verluste berechnet werden können."));
 }
 
+std::string Named(const TDevice& D, const TLossFraction& lf) { return D.Identifier + " / " + lf.Description; }
+
+void CheckBorders(const TDevice& D, const TLossFraction& lf) {
+  const double L = lf.IntegrationBorderL, R = lf.IntegrationBorderR;
+  if (IntegrationBordersValid(L, R)) return;
+  throw CalcError(CalcError::Kind::InvalidOperation,
+                  zt("Integrationsgrenzen außerhalb von 0 ≤ L ≤ R ≤ 2π für ") + Named(D, lf) + ": L = " +
+                      FormatGeneral(L, ',') + ", R = " + FormatGeneral(R, ','));
+}
+
+void CheckFinite(double v, const TDevice& D, const TLossFraction& lf, const std::string& what) {
+  if (std::isfinite(v)) return;
+  throw CalcError(CalcError::Kind::NotFinite, what + Named(D, lf));
+}
+
 TFractionLosses FractionLosses(const TCircuitData& C, const TDevice& D, const TLossFraction& lf,
                                const TDeviceSetup& setup, FormulaParser& P, const TCalcSettings& S) {
+  CheckBorders(D, lf);
   FractionLossModel model(C, D, lf, setup, P, S);
   TFractionLosses L = IntegrateFraction(C, lf, S, P, model);
   if (D.DeviceType == DeviceResistor && D.ResistorLosses.UseACLossEstimation) {
@@ -34,13 +51,17 @@ TFractionLosses FractionLosses(const TCircuitData& C, const TDevice& D, const TL
     L.SwitchOff = L.Recovery = 0;
   }
   if (!std::isfinite(L.Conduction) || !std::isfinite(L.SwitchOn) || !std::isfinite(L.SwitchOff) ||
-      !std::isfinite(L.Recovery))
+      !std::isfinite(L.Recovery) || !std::isfinite(L.Sum()))
     throw CalcError(CalcError::Kind::NotFinite, zt("Verlustberechnung ergab keinen endlichen Wert für ") +
-                                                    D.Identifier + " / " + lf.Description);
+                                                    Named(D, lf));
   return L;
 }
 
 }  // namespace
+
+bool IntegrationBordersValid(double L, double R) {
+  return L >= 0 && L <= R && R <= 2 * std::numbers::pi + 1e-4;
+}
 
 double CalcConductionLoss(const TCircuitData& Circuit, const TDevice& Device, const TLossFraction& LossFraction,
                           double t, const TDeviceSetup& Setup, FormulaParser& Parser,
@@ -69,7 +90,7 @@ double CalcTemperatureRise(const TDevice& Device, const TLossFraction& LossFract
   if (lf.UseZth) Rth += CalcPeriodicZth(Device, 1, 1) * (lf.ScaleZth ? n : 1.0);
   const double m =
       Setup.UsedChipsInSerial * CountedParallelChips(Device, Setup.UsedChipsInParallel, Settings.UseRealModules);
-  if (m == 0)
+  if (!(m > 0))
     throw CalcError(CalcError::Kind::DivisionByZero,
                     zt("Bauteil ohne Chips in der Schaltung: Temperaturerhöhung nicht berechenbar"));
   return P / m * Rth;
@@ -84,7 +105,8 @@ double CalcOperatingPoint(TCircuitData& Circuit, const TDeviceList& Devices, con
   for (size_t i = 0; i < Devices.size(); ++i) {
     const TDevice& device = Devices[i];
     const TDeviceSetup setup = GetDeviceSetup(Circuit, device);
-    if (setup.UsedChipsInSerial == 0 || setup.UsedChipsInParallel == 0.0) {
+    // A count of 0 or below (or no number) means: not in the circuit.
+    if (setup.UsedChipsInSerial == 0 || !(setup.UsedChipsInParallel > 0)) {
       Sink.DeviceSkipped(i, setup);
       continue;
     }
@@ -101,8 +123,14 @@ double CalcOperatingPoint(TCircuitData& Circuit, const TDeviceList& Devices, con
       sums.SwitchOn += L.SwitchOn;
       sums.SwitchOff += L.SwitchOff;
       sums.Recovery += L.Recovery;
-      if (curveDevice) tj += CalcTemperatureRise(device, lf, setup, L.Sum(), Settings);
+      if (curveDevice) {
+        const double rise = CalcTemperatureRise(device, lf, setup, L.Sum(), Settings);
+        CheckFinite(rise, device, lf, zt("Sperrschichttemperatur ist kein endlicher Wert für "));
+        tj += rise;
+        CheckFinite(tj, device, lf, zt("Sperrschichttemperatur ist kein endlicher Wert für "));
+      }
       total += L.Sum() * device.lossmultiplicator;
+      CheckFinite(total, device, lf, zt("Gesamtverlust ist kein endlicher Wert nach "));
     }
     if (curveDevice) tj += Settings.HeatsinkTemperature;
     else if (device.DeviceType == DeviceResistor) tj = setup.JunctionTemperature;

@@ -542,7 +542,9 @@ DutyCyclePlan::DutyCyclePlan(const TCircuitData& Circuit, const TLossFraction& L
     : circuit_(&Circuit), settings_(&Settings) {
   const TLossFraction& lf = LossFraction;
   const auto& V = Circuit.General.LevelVoltagesValues;
-  // Gating and modulation work between two level voltages.
+  type_ = lf.TypeOfModulation;
+  // Gating and modulation work between two level voltages; without them only
+  // "always on" (type 0) has a duty cycle, 1.
   valid_ = V.size() >= 2;
   if (!valid_) return;
   size_t a = lf.UseLevelNumber;
@@ -554,7 +556,6 @@ DutyCyclePlan::DutyCyclePlan(const TCircuitData& Circuit, const TLossFraction& L
   perSpan_ = high_ - low_ > 0 ? 1 / (high_ - low_) : 0.0;
   umax_ = GetMaxDCVoltage(Circuit);
   gating_ = lf.TypeOfGating;
-  type_ = lf.TypeOfModulation;
   steps_ = Circuit.General.NrOfPhases == 1 ? static_cast<double>(V.size() - 1) : 1.0;
   mac_ = Circuit.DCAC.Mac;
   const bool evenLevels = Circuit.General.NrOfVoltageLevels % 2 == 0;
@@ -567,7 +568,7 @@ DutyCyclePlan::DutyCyclePlan(const TCircuitData& Circuit, const TLossFraction& L
 }
 
 double DutyCyclePlan::OfSine(double tp, double sinWtp) const {
-  if (!valid_) return 0.0;
+  if (!valid_) return type_ == 0 ? 1.0 : 0.0;
   const double sine = Clamp(sinWtp, -1, 1);
   const double u = sine * umax_;
   bool open = true;

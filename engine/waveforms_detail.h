@@ -14,6 +14,9 @@ class DutyCyclePlan {
   // grid period earlier for the negative half-wave.
   double Shifted(double t) const { return t - shift_; }
   bool Shifts() const { return shift_ != 0; }
+  // False when the preset has fewer than two level voltages: then the duty
+  // cycle is 1 for modulation type 0 and 0 for every other type.
+  bool HasLevels() const { return valid_; }
   // The duty cycle at t.
   double At(double t) const;
   // The duty cycle at the shifted instant tp, given sin(omega tp).

@@ -13,7 +13,10 @@
 //   no other entity is expanded.
 // - Input: UTF-8 (with or without byte-order mark), UTF-16 LE/BE, ISO-8859-1
 //   and Windows-1252 as the byte-order mark or the declaration says; without
-//   either, UTF-8 with a fall-back to Windows-1252.
+//   either, UTF-8 with a fall-back to Windows-1252. A file marked or declared
+//   UTF-8 that holds an invalid sequence is refused, naming the line of the
+//   first bad byte. NUL characters (also as references) are refused.
+// - Attribute names are matched exactly; element names without regard to case.
 // - Output: UTF-8 with byte-order mark and declaration, two blanks of
 //   indentation per level, CR LF line ends; every character from 128 and the
 //   control characters other than tab, LF and CR as character references.
@@ -36,21 +39,22 @@ class XmlError : public ZephalonError {
 
 class XmlElement {
   struct Pool;
+  struct Extra;
 
  public:
   // A stand-alone element: the root of a tree of its own.
-  explicit XmlElement(std::string name = {});
+  explicit XmlElement(std::string_view name = {});
   ~XmlElement();
   XmlElement(const XmlElement&) = delete;
   XmlElement& operator=(const XmlElement&) = delete;
 
-  const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  std::string_view Name() const { return name_; }
+  void SetName(std::string_view name);
   // Name equal to `name` without regard to ASCII case.
   bool NameIs(std::string_view name) const;
 
-  const std::string& Text() const { return text_; }
-  void SetText(std::string text) { text_ = std::move(text); }
+  std::string_view Text() const { return text_; }
+  void SetText(std::string_view text);
 
   // Line of the start tag in the file read (0 for elements built in memory).
   int Line() const { return line_; }
@@ -66,11 +70,13 @@ class XmlElement {
   const XmlElement& Child(size_t index) const { return *children_[index]; }
 
   // Appends a child and returns it, for adding grandchildren.
-  XmlElement& Add(std::string name);
-  XmlElement& Add(std::string name, std::string text);
-  XmlElement& Add(std::string name, int64_t value);
+  XmlElement& Add(std::string_view name);
+  XmlElement& Add(std::string_view name, std::string_view text);
+  XmlElement& Add(std::string_view name, int64_t value);
 
   // The last child of that name (any case), or nullptr. Never creates one.
+  // An element with many children indexes them by name at the first lookup,
+  // so lookups in a loop over the children stay cheap.
   const XmlElement* Find(std::string_view name) const;
   XmlElement* Find(std::string_view name);
 
@@ -86,9 +92,10 @@ class XmlElement {
   long long IntegerValue() const;
   double FloatValue(std::string_view separators = ",.") const;
 
-  // Attributes in document order.
-  const std::vector<std::pair<std::string, std::string>>& Attributes() const { return attrs_; }
-  // Value of the attribute of that name (any case), or nullptr.
+  // Attributes in document order. Attribute names are matched exactly: names
+  // that differ in case are different attributes.
+  const std::vector<std::pair<std::string, std::string>>& Attributes() const;
+  // Value of the attribute of that name, or nullptr.
   const std::string* Attribute(std::string_view name) const;
   void SetAttribute(std::string name, std::string value);
 
@@ -97,27 +104,36 @@ class XmlElement {
   void Clear();
 
   // Elements of a tree live in one pool owned by the tree's root, so building
-  // and freeing a large document costs one allocation per block of elements.
+  // and freeing a large document costs one allocation per block of elements;
+  // the pool also holds the names and texts, in blocks of characters.
   struct PoolKey {
    private:
     friend struct XmlElement::Pool;
     PoolKey() = default;
   };
-  XmlElement(PoolKey, std::string name, Pool* pool, XmlElement* parent);
+  XmlElement(PoolKey, std::string_view name, XmlElement* parent);
 
  private:
   friend class XmlParser;
   friend class XmlDocument;
   // Takes over the content and the tree of `other` (a stand-alone root).
   void TakeTree(XmlElement& other);
+  Pool& TreePool();
+  // A node of `pool` whose parent is `parent`, not yet among its children.
+  static XmlElement& NewNode(Pool& pool, std::string_view name, XmlElement* parent);
+  static std::string_view StoreIn(Pool& pool, std::string_view s);
+  Extra& MakeExtra() const;
+  void DropIndex();
+  void TakeAttributes(std::vector<std::pair<std::string, std::string>>&& attrs);
 
-  std::string name_;
-  std::string text_;
-  std::vector<std::pair<std::string, std::string>> attrs_;
+  // Kept small: a document holds one of these per element. Name and text
+  // point into the tree's pool.
+  std::string_view name_;
+  std::string_view text_;
   std::vector<XmlElement*> children_;
   XmlElement* parent_ = nullptr;
-  Pool* pool_ = nullptr;
-  std::unique_ptr<Pool> ownedPool_;  // set on a tree's root only
+  // Attributes, the name index and (on a root) the pool; most elements have none.
+  mutable std::unique_ptr<Extra> extra_;
   int line_ = 0;
 };
 
@@ -127,6 +143,10 @@ class XmlDocument {
   static constexpr size_t kMaxInputBytes = size_t(128) << 20;
   // Deeper nesting is refused.
   static constexpr int kMaxDepth = 256;
+  // A document with more elements is refused: no file of ours needs as many,
+  // and the bound keeps the memory of a document within a few times the
+  // input limit whatever the file's shape.
+  static constexpr size_t kMaxElements = size_t(4) << 20;
 
   XmlDocument() = default;
   XmlDocument(const XmlDocument&) = delete;

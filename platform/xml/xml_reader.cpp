@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/translation.h"
 #include "platform/cp1252.h"
@@ -55,7 +56,8 @@ std::string FromUtf16(std::string_view s, bool bigEndian) {
   return out;
 }
 
-bool ValidUtf8(std::string_view s) {
+// Position of the first byte that starts no valid UTF-8 sequence, or npos.
+size_t FirstInvalidUtf8(std::string_view s) {
   size_t i = 0;
   uint32_t cp;
   while (i < s.size()) {
@@ -68,9 +70,10 @@ bool ValidUtf8(std::string_view s) {
     }
     while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
     if (i == s.size()) break;
-    if (!XmlDecodeUtf8(s, i, cp)) return false;
+    const size_t at = i;
+    if (!XmlDecodeUtf8(s, i, cp)) return at;
   }
-  return true;
+  return std::string_view::npos;
 }
 
 std::string Lower(std::string_view s) {
@@ -114,29 +117,59 @@ Encoding EncodingByName(const std::string& name) {
 
 }  // namespace
 
-std::string XmlDecodeToUtf8(std::string_view bytes) {
+namespace {
+
+// Line (from 1) of byte `pos` of `s`.
+size_t LineAt(std::string_view s, size_t pos) {
+  return 1 + static_cast<size_t>(std::count(s.begin(), s.begin() + std::min(pos, s.size()), '\n'));
+}
+
+// Refuses text that must be UTF-8 and is not, naming the line of the first bad byte.
+void RequireUtf8(std::string_view s) {
+  const size_t bad = FirstInvalidUtf8(s);
+  if (bad == std::string_view::npos) return;
+  FailEncoding(XmlSubst(zt("Zeile %1: Die Datei enthält ungültige UTF-8-Zeichenfolgen."),
+                        {std::to_string(LineAt(s, bad))}));
+}
+
+// The document as UTF-8: a view of `bytes` when they are UTF-8 already, else
+// of `storage`, which then holds the converted text.
+std::string_view DecodeForParsing(std::string_view bytes, std::string& storage) {
   auto starts = [&](std::string_view p) { return bytes.substr(0, p.size()) == p; };
   if (starts("\xEF\xBB\xBF")) {
     std::string_view body = bytes.substr(3);
-    if (!ValidUtf8(body)) FailEncoding(zt("Die Datei enthält ungültige UTF-8-Zeichenfolgen."));
-    return std::string(body);
+    RequireUtf8(body);
+    return body;
   }
-  if (starts(std::string_view("\xFF\xFE", 2))) return FromUtf16(bytes.substr(2), false);
-  if (starts(std::string_view("\xFE\xFF", 2))) return FromUtf16(bytes.substr(2), true);
-  if (starts(std::string_view("<\0?\0", 4))) return FromUtf16(bytes, false);
-  if (starts(std::string_view("\0<\0?", 4))) return FromUtf16(bytes, true);
+  if (starts(std::string_view("\xFF\xFE", 2))) return storage = FromUtf16(bytes.substr(2), false);
+  if (starts(std::string_view("\xFE\xFF", 2))) return storage = FromUtf16(bytes.substr(2), true);
+  if (starts(std::string_view("<\0?\0", 4))) return storage = FromUtf16(bytes, false);
+  if (starts(std::string_view("\0<\0?", 4))) return storage = FromUtf16(bytes, true);
 
   const std::string name = DeclaredEncoding(bytes);
   const Encoding enc = name.empty() ? Encoding::Utf8 : EncodingByName(name);
   switch (enc) {
-    case Encoding::Latin1: return FromSingleByte(bytes, false);
-    case Encoding::Cp1252: return FromSingleByte(bytes, true);
+    case Encoding::Latin1: return storage = FromSingleByte(bytes, false);
+    case Encoding::Cp1252: return storage = FromSingleByte(bytes, true);
     default:
-      // Undeclared or UTF-8 without byte-order mark: text that is no UTF-8 is
-      // taken as Windows-1252.
-      if (ValidUtf8(bytes)) return std::string(bytes);
-      return FromSingleByte(bytes, true);
+      // A declared UTF-8 file must be UTF-8; only an undeclared file that is
+      // no UTF-8 is taken as Windows-1252.
+      if (!name.empty()) {
+        RequireUtf8(bytes);
+        return bytes;
+      }
+      if (FirstInvalidUtf8(bytes) == std::string_view::npos) return bytes;
+      return storage = FromSingleByte(bytes, true);
   }
+}
+
+}  // namespace
+
+std::string XmlDecodeToUtf8(std::string_view bytes) {
+  std::string storage;
+  const std::string_view text = DecodeForParsing(bytes, storage);
+  if (text.data() == storage.data()) return storage;
+  return std::string(text);
 }
 
 // --------------------------------------------------------------------- parser
@@ -146,6 +179,10 @@ class XmlParser {
   explicit XmlParser(std::string_view s) : s_(s) {}
 
   void Parse(XmlElement& root) {
+    if (const size_t nul = s_.find('\0'); nul != std::string_view::npos) {
+      line_ = static_cast<int>(LineAt(s_, nul));
+      Fail(zt("Die Datei enthält ein NUL-Zeichen."));
+    }
     ParseProlog();
     if (AtEnd() || s_[p_] != '<') Fail(zt("Das Dokument enthält kein Wurzelelement."));
     ParseElementTree(root);
@@ -163,6 +200,11 @@ class XmlParser {
   std::string_view s_;
   size_t p_ = 0;
   int line_ = 1;
+  size_t elements_ = 0;
+  // Children of the open elements, by depth; an element gets its list, sized
+  // exactly, when it closes.
+  std::vector<std::vector<XmlElement*>> pending_;
+  std::vector<std::string> texts_;
 
   [[noreturn]] void Fail(const std::string& what) const {
     throw XmlError(XmlSubst(zt("Zeile %1: %2"), {std::to_string(line_), what}));
@@ -266,6 +308,7 @@ class XmlParser {
           }
         }
       }
+      if (cp == 0) Fail(zt("Die Datei enthält ein NUL-Zeichen."));
       XmlAppendUtf8(out, cp);  // a lone surrogate becomes U+FFFD
     } else {
       Fail(XmlSubst(zt("Unbekannte Entität „&%1;“."), {XmlShorten(ref)}));
@@ -315,20 +358,29 @@ class XmlParser {
   }
 
   void ParseAttributes(XmlElement& e, bool& selfClosing) {
+    std::vector<std::pair<std::string, std::string>> attrs;
+    std::vector<std::string_view> names;
+    std::unordered_set<std::string_view> seen;  // used once there are many
+    auto finish = [&] {
+      if (!attrs.empty()) e.TakeAttributes(std::move(attrs));
+    };
     for (;;) {
       SkipBlanks();
       if (AtEnd()) FailTruncated(&e);
       if (s_[p_] == '>') {
         ++p_;
         selfClosing = false;
+        finish();
         return;
       }
       if (Starts("/>")) {
         p_ += 2;
         selfClosing = true;
+        finish();
         return;
       }
-      std::string name(ReadName(&e));
+      const std::string_view nameView = ReadName(&e);
+      std::string name(nameView);
       SkipBlanks();
       if (AtEnd()) FailTruncated(&e);
       if (s_[p_] != '=')
@@ -358,9 +410,17 @@ class XmlParser {
         value.push_back(c);
         ++p_;
       }
-      if (e.Attribute(name))
-        Fail(XmlSubst(zt("Das Attribut „%1“ kommt doppelt vor."), {XmlShorten(name)}));
-      e.attrs_.emplace_back(std::move(name), std::move(value));
+      // Names are compared exactly: "a" and "A" are two attributes. The
+      // views point into the input, which outlives this element.
+      bool duplicate;
+      if (names.size() < 8) {
+        duplicate = std::find(names.begin(), names.end(), nameView) != names.end();
+        if (names.size() == 7) seen.insert(names.begin(), names.end());
+      }
+      if (names.size() >= 7) duplicate = !seen.insert(nameView).second;
+      names.push_back(nameView);
+      if (duplicate) Fail(XmlSubst(zt("Das Attribut „%1“ kommt doppelt vor."), {XmlShorten(name)}));
+      attrs.emplace_back(std::move(name), std::move(value));
     }
   }
 
@@ -373,23 +433,51 @@ class XmlParser {
   // Reads the start tag at s_[p_] == '<' into e (name, line, attributes).
   // Returns true when the element is closed by its start tag.
   bool StartTag(XmlElement& e) {
-    e.line_ = line_;
-    ++p_;
-    e.name_ = std::string(ReadName(e.parent_));
     bool selfClosing = false;
     ParseAttributes(e, selfClosing);
     return selfClosing;
   }
 
+  void CountElement() {
+    if (++elements_ > XmlDocument::kMaxElements)
+      Fail(XmlSubst(zt("Das Dokument enthält mehr als %1 Elemente."),
+                    {std::to_string(XmlDocument::kMaxElements)}));
+  }
+
+  // The text of the open element at `depth`, gathered here and stored in the
+  // pool when the element closes.
+  std::string& TextAt(size_t depth) {
+    if (texts_.size() <= depth) texts_.resize(depth + 1);
+    return texts_[depth];
+  }
+  void CloseText(XmlElement& e, XmlElement::Pool& pool, size_t depth) {
+    std::string& t = TextAt(depth);
+    if (!BlankOnly(t)) e.text_ = XmlElement::StoreIn(pool, t);
+    t.clear();
+  }
+
+  // Gives `e` its children, collected at `depth`, in a list of exact size.
+  void CloseChildren(XmlElement& e, size_t depth) {
+    auto& list = pending_[depth];
+    e.children_.assign(list.begin(), list.end());
+    list.clear();
+  }
+
   void ParseElementTree(XmlElement& root) {
     root.Clear();
+    XmlElement::Pool& pool = root.TreePool();
+    CountElement();
+    root.line_ = line_;
+    ++p_;
+    root.SetName(ReadName(nullptr));
     if (StartTag(root)) return;
     std::vector<XmlElement*> stack{&root};
+    pending_.resize(1);
     while (!stack.empty()) {
       XmlElement& cur = *stack.back();
       if (AtEnd()) FailTruncated(&cur);
       if (s_[p_] != '<') {
-        ReadText(cur.text_);
+        ReadText(TextAt(stack.size() - 1));
         continue;
       }
       if (Starts("</")) {
@@ -402,7 +490,8 @@ class XmlParser {
         if (AtEnd()) FailTruncated(&cur);
         if (s_[p_] != '>') Fail(XmlSubst(zt("Das Ende-Tag „%1“ ist fehlerhaft."), {XmlShorten(name)}));
         ++p_;
-        if (BlankOnly(cur.text_)) cur.text_.clear();
+        CloseText(cur, pool, stack.size() - 1);
+        CloseChildren(cur, stack.size() - 1);
         stack.pop_back();
         continue;
       }
@@ -416,7 +505,7 @@ class XmlParser {
         if (end == std::string_view::npos) FailTruncated(&cur);
         const size_t b = p_;
         Advance(end - p_);
-        cur.text_.append(s_.data() + b, end - b);
+        TextAt(stack.size() - 1).append(s_.data() + b, end - b);
         p_ += 3;
         continue;
       }
@@ -427,10 +516,18 @@ class XmlParser {
       }
       if (static_cast<int>(stack.size()) >= XmlDocument::kMaxDepth)
         Fail(zt("Die Elemente sind zu tief verschachtelt."));
+      CountElement();
       // Blanks between children are no text: drop them as they come.
-      if (BlankOnly(cur.text_)) cur.text_.clear();
-      XmlElement& child = cur.Add(std::string());
-      if (!StartTag(child)) stack.push_back(&child);
+      if (std::string& t = TextAt(stack.size() - 1); BlankOnly(t)) t.clear();
+      const int line = line_;
+      ++p_;
+      XmlElement& child = XmlElement::NewNode(pool, ReadName(&cur), &cur);
+      child.line_ = line;
+      pending_[stack.size() - 1].push_back(&child);
+      if (!StartTag(child)) {
+        stack.push_back(&child);
+        if (pending_.size() < stack.size()) pending_.resize(stack.size());
+      }
     }
   }
 };
@@ -447,8 +544,8 @@ void XmlDocument::LoadFromBytes(std::string_view bytes, const std::string& sourc
                                        {std::to_string(kMaxInputBytes >> 20)})));
   XmlElement scratch;
   try {
-    const std::string text = XmlDecodeToUtf8(bytes);
-    XmlParser(text).Parse(scratch);
+    std::string storage;
+    XmlParser(DecodeForParsing(bytes, storage)).Parse(scratch);
   } catch (const XmlError& e) {
     throw XmlError(withSource(e.what()));
   }

@@ -77,7 +77,7 @@ struct NameTable {
 };
 constexpr NameTable kBadNameChar;
 
-void CheckName(const XmlElement& e, const std::string& name) {
+void CheckName(const XmlElement& e, std::string_view name) {
   bool ok = !name.empty();
   for (char ch : name) ok &= !kBadNameChar.bad[static_cast<unsigned char>(ch)];
   if (!ok)
@@ -152,7 +152,13 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
   }
   mode_t mode;
   if (stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) fail(EISDIR);
+    if (!S_ISREG(st.st_mode))
+      throw XmlError(XmlSubst(zt("Die Datei „%1“ kann nicht geschrieben werden: Das Ziel ist keine "
+                                 "gewöhnliche Datei."),
+                              {path}));
+    // A file without write permission is not replaced, whoever we are.
+    if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0)
+      throw XmlError(XmlSubst(zt("Die Datei „%1“ ist schreibgeschützt und wird nicht ersetzt."), {path}));
     mode = st.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);

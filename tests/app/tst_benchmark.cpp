@@ -47,7 +47,8 @@ class BenchmarkTest : public QObject {
     OpenLossProject(m);
     ScriptedPrompts prompts;
     Tbenchmarkform& b = *benchmarkform;
-    m.ShowView(&b);
+    m.BenchmarkRibbonBtn->click();
+    QVERIFY(b.isVisible());
     b.PacStepCountEdit->setValue(10);
     bool checked = false;
     DuringTheRun([&] {

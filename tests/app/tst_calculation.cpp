@@ -23,6 +23,7 @@
 #include "platform/format.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/ribbon/statusbar.h"
+#include "views/plotterfrm.h"
 
 namespace {
 
@@ -272,6 +273,30 @@ class CalculationTest : public QObject {
     QVERIFY(!progressform->isVisible());
     QCOMPARE(Table(), own);
     QCOMPARE(TotalLoss(), ownLoss);
+  }
+
+  // A ribbon button whose command is not built is disabled, and so is its
+  // shortcut; the built ones are enabled, also after a long run.
+  void UnbuiltCommandsAreDisabled() {
+    auto program = StartProgram();
+    Tmainform& m = program->main();
+    m.BeginLongRun();
+    m.EndLongRun();
+    QToolButton* const built[] = {m.CalcPLossBtn, m.CalcEuroEtaBtn, m.CalcCecEtaBtn, m.VarBrowserRibbonBtn,
+                                  m.GraphicViewRibbonBtn, m.LossTableRibbonBtn, m.ProjectMenuRibbonBtn};
+    for (QToolButton* b : built) QVERIFY2(b->isEnabled() && m.CommandBuilt(b), qPrintable(b->objectName()));
+    int unbuilt = 0;
+    for (QToolButton* b : m.findChildren<QToolButton*>()) {
+      if (m.CommandBuilt(b)) continue;
+      ++unbuilt;
+      QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+      b->click();  // nothing happens
+    }
+    QVERIFY(unbuilt > 0);
+    if (!m.CommandBuilt(m.PlotterRibbonBtn)) {
+      QTest::keyClick(&m, Qt::Key_F4, Qt::ControlModifier);
+      QVERIFY(!plotterform || !plotterform->isVisible());
+    }
   }
 };
 

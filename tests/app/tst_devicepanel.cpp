@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/floatedit.h"
 #include "app/devicetreepanel.h"
 #include "app/mainfrm.h"
 #include "app/support/devices.h"
@@ -308,18 +309,17 @@ class DevicePanelTest : public QObject {
     Append(DeviceIGBT, "T1");
     m.RebuildDeviceTree();
     SelectNode(m, DeviceNode(m, 0));
-    // A calculation shows the status-bar button while reports exist (the
-    // change itself clears none).
+    // A recalculation empties the reports of earlier values first; a change
+    // that only stores the value leaves them.
     AddReport(0, "T1", "", "", "", "", "", "Hinweis", ReportWarning);
-    m.dxRibbonStatusBar1->SetPanelVisible(1, false);
+    m.dxRibbonStatusBar1->SetPanelVisible(1, true);
     ScriptedPrompts prompts;
     m.DeviceTreePanel->SerialChipsEdit->setValue(3);
     QCOMPARE(SetupOf(Engine().CircuitData[0], Engine().Devices[0])->UsedChipsInSerial, uint16_t(3));
-    QCOMPARE(m.dxRibbonStatusBar1->PanelVisible(1), immediate);
-    // The earlier report is still there (a calculation may add its own).
-    QVERIFY(!Engine().Reports.empty());
-    QCOMPARE(Engine().Reports[0].Messagetext, std::string("Hinweis"));
+    const bool earlier = !Engine().Reports.empty() && Engine().Reports[0].Messagetext == "Hinweis";
+    QCOMPARE(earlier, !immediate);
     if (!immediate) QCOMPARE(Engine().Reports.size(), size_t(1));
+    QCOMPARE(m.dxRibbonStatusBar1->PanelVisible(1), !Engine().Reports.empty());
     QVERIFY(prompts.Of(ScriptedPrompts::Kind::Error).empty());
   }
 

@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "app/floatedit.h"
 #include "app/devicetreepanel.h"
 #include "app/graphicviewfrm.h"
 #include "app/mainfrm.h"

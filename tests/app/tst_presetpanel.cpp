@@ -422,7 +422,8 @@ class PresetPanelTest : public QObject {
     QCOMPARE(items(), QStringList({"Dreistufig", "Neues Schaltungspreset"}));
     QCOMPARE(m.PresetBox->currentIndex(), 1);
     QCOMPARE(p.PoutEdit->value(), 10.0);
-    QCOMPARE(QString::fromStdString(list[1].General.LevelVoltages[0]), QString("0"));
+    // Showing and reading it back leaves its level list as created.
+    QVERIFY(list[1].General.LevelVoltages == (std::vector<std::string>{"", "Uout1"}));
     QCOMPARE(list.size(), size_t(m.PresetBox->count()));
   }
 };

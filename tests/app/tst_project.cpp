@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/floatedit.h"
 #include "app/mainfrm.h"
 #include "app/support/program.h"
 #include "datafiles/projectfile.h"
@@ -65,7 +66,8 @@ class ProjectTest : public QObject {
     QVERIFY(prompts.Of(ScriptedPrompts::Kind::Error).empty());
   }
 
-  void GridFrequencyFromAFileHasTheLowerBound() {
+  void GridFrequencyFromAFileBelowTheEditsRange() {
+    // The edit's lower bound limits what is typed; the file's value is kept.
     QTemporaryDir dir;
     const QString path = dir.filePath("f.zpj");
     auto program = StartProgram();
@@ -76,9 +78,12 @@ class ProjectTest : public QObject {
     prompts.QueueText(path);
     m.OpenProjectRibbonBtn->click();
     QCOMPARE(m.CurrentProjectfile, path);
-    QCOMPARE(m.GridFrequencyEdit->value(), 2.0);
+    QCOMPARE(m.GridFrequencyEdit->text(), QString("1"));
+    QCOMPARE(Engine().CalcSettings.GridFrequency, 1.0);
+    QCOMPARE(Engine().CalcSettings.GridPeriod, 1.0);
+    // Typed, the range applies.
+    m.GridFrequencyEdit->ChangeValue(1.5);
     QCOMPARE(Engine().CalcSettings.GridFrequency, 2.0);
-    QCOMPARE(Engine().CalcSettings.GridPeriod, 0.5);
   }
 
   void FailedOpenKeepsTheProject() {

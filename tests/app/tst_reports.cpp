@@ -75,6 +75,23 @@ class ReportsTest : public QObject {
     QCOMPARE(tree->topLevelItemCount(), 0);
   }
 
+  // A message the column cuts off shows in full as the cell's tooltip.
+  void CutOffMessagesAsTooltips() {
+    auto program = StartProgram();
+    Tmainform& m = program->main();
+    const std::string longText(300, 'x');
+    AddReport(0, "S1", "Anteil", "Preset", "1,00", "400V", "1000W", "kurz", ReportWarning);
+    AddReport(0, "S1", "Anteil", "Preset", "1,00", "400V", "1000W", longText, ReportWarning);
+    m.Button3Click();
+    QTreeWidget* tree = errorreportform->VST;
+    QVERIFY(QTest::qWaitForWindowExposed(errorreportform));
+    auto at = [tree](int row) {
+      return tree->visualRect(tree->model()->index(row, 1)).center();
+    };
+    QCOMPARE(errorreportform->CutOffText(at(0)), QString());
+    QCOMPARE(errorreportform->CutOffText(at(1)), QString::fromStdString(longText));
+  }
+
   void ButtonShowsExactlyWhileReportsExist() {
     auto program = StartProgram();
     Tmainform& m = program->main();

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include "app/floatedit.h"
 #include "app/mainfrm.h"
 #include "app/remote_server.h"
 #include "app/support/program.h"

@@ -216,6 +216,45 @@ class EndToEndTest : public QObject {
     program_.kill();
     QVERIFY(program_.waitForFinished(10000));
   }
+
+  void StoredValuesReachTheAnswerUnchanged() {
+    // Values outside the edits' ranges and finer than their decimals (rac 0,
+    // fsw_ac 16000.4 Hz, Pacmax 5000.4 W, cosphi 0.8660254, ...): the host
+    // sends the project's own operating point and junction temperatures of
+    // 125.25 degrees, which the program rounds to the stored 125.
+    const QString project = dir_.filePath("gespeichert.zpj");
+    QVERIFY(QFile::copy(ZEPHALON_TEST_DATA "/app/stored_values.zpj", project));
+    Engine().Reset();
+    OpenProjectFile(project.toStdString());
+    std::vector<Guid> listed;
+    QString lines;
+    for (const TDevice& d : Engine().Devices) {
+      listed.push_back(d.ID);
+      lines += QString::fromStdString(d.ID.ToBracedString()) + "\r\n";
+    }
+    {
+      QSettings lib(QStringLiteral("Haldra"), QStringLiteral("ZephalonLib"));
+      lib.setValue("DeviceIDs", lines);
+      QSettings program(QSettings::IniFormat, QSettings::UserScope, "Brenlow", "Zephalon");
+      program.setValue("TCPServerEnabled", 1);
+    }
+    program_.setProcessChannelMode(QProcess::ForwardedChannels);
+    program_.start(ZEPHALON_BIN_DIR "/zephalon", {project});
+    QVERIFY(program_.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(Accepts(kDefaultPort), 30000);
+
+    std::vector<double> inputs = ProjectInputs(listed);
+    for (size_t k = 7; k < inputs.size(); ++k) {
+      QCOMPARE(inputs[k], 125.0);
+      inputs[k] = 125.25;
+    }
+    const int count = static_cast<int>(listed.size());
+    const HostRun run = RunHost(count, 5 * count, inputs);
+    CompareWithDriver(run, listed, project);
+
+    program_.kill();
+    QVERIFY(program_.waitForFinished(10000));
+  }
 };
 
 QTEST_GUILESS_MAIN(EndToEndTest)

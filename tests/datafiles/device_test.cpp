@@ -72,7 +72,8 @@ TEST(DeviceElement, ThermalTermsAndChipCount) {
   EXPECT_EQ(Engine().Reports.size(), 2u);
 
   EXPECT_EQ(ReadDevice("").NumberOfParallelChipsPerModule, 1);
-  EXPECT_EQ(ReadDevice("<NumberOfParallelChips>0</NumberOfParallelChips>").NumberOfParallelChipsPerModule, 1);
+  // A stored 0 is kept: the calculation reports it.
+  EXPECT_EQ(ReadDevice("<NumberOfParallelChips>0</NumberOfParallelChips>").NumberOfParallelChipsPerModule, 0);
   EXPECT_EQ(ReadDevice("<NumberOfParallelChips>4</NumberOfParallelChips>").NumberOfParallelChipsPerModule, 4);
 }
 

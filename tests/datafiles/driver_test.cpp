@@ -8,6 +8,8 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver_run.h"
 
@@ -23,16 +25,23 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// A copy of the project with one text replaced, in the test's temporary home.
-std::string ProjectWith(const std::string& name, const std::string& from, const std::string& to) {
+// A copy of the project with each pair's first text replaced, in the test's
+// temporary home.
+std::string ProjectWithAll(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits) {
   std::string text = ReadAll(kProject);
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
+  for (const auto& [from, to] : edits) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
   const char* home = std::getenv("ZEPHALON_TEST_HOME");
   const std::string path = std::string(home ? home : "/tmp") + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+std::string ProjectWith(const std::string& name, const std::string& from, const std::string& to) {
+  return ProjectWithAll(name, {{from, to}});
 }
 
 }  // namespace
@@ -134,5 +143,95 @@ TEST(Driver, ExitStatus) {
     EXPECT_EQ(r.status, k.status) << k.name << ": " << r.err;
     EXPECT_FALSE(r.err.empty()) << k.name;
     EXPECT_TRUE(r.out.empty()) << k.name;
+  }
+}
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Input that once gave impossible numbers: the file is refused (1), the
+// calculation fails (3), or it runs with the report that says what happened;
+// never a negative loss, a value that is no number or an efficiency above 100 %.
+TEST(Driver, HostileInputGivesAnErrorOrAReport) {
+  const std::string firstBorders =
+      "<IntegrationBorderL>0,00000000000000000E+0</IntegrationBorderL>\r\n"
+      "          <IntegrationBorderR>3,14159265358979312E+0</IntegrationBorderR>";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    int status;
+    const char* err;     // in standard error ("" for none expected)
+    const char* report;  // in the calculation's reports, counted
+    size_t reports;
+  } cases[] = {
+      {"borders reversed",
+       {{firstBorders, "<IntegrationBorderL>3,14159265358979312E+0</IntegrationBorderL>"
+                       "<IntegrationBorderR>0</IntegrationBorderR>"}},
+       1, "IntegrationBorderL = 3,14159265358979 und IntegrationBorderR = 0", "", 0},
+      {"borders over two periods",
+       {{firstBorders, "<IntegrationBorderL>0</IntegrationBorderL><IntegrationBorderR>12,566370614359172</IntegrationBorderR>"}},
+       1, "IntegrationBorderR = 12,5663706143592", "", 0},
+      {"negative time constant",
+       {{"<Zth_count>0</Zth_count>", "<Zth_count>1</Zth_count><Zth_r0>0,1</Zth_r0><Zth_tau0>-0,01</Zth_tau0>"},
+        {"<UseZth>0</UseZth>", "<UseZth>255</UseZth>"}},
+       1, "„Zth_tau0“ ist negativ", "", 0},
+      {"negative thermal resistance", {{"<Rth_2>1,00000000000000006E-1</Rth_2>", "<Rth_2>-1</Rth_2>"}}, 1,
+       "„Rth_2“ ist negativ", "", 0},
+      {"thermal impedance beyond any number",
+       {{"<Zth_count>0</Zth_count>",
+         "<Zth_count>2</Zth_count><Zth_r0>1E308</Zth_r0><Zth_tau0>1</Zth_tau0><Zth_r1>1E308</Zth_r1><Zth_tau1>1</Zth_tau1>"},
+        {"<UseZth>0</UseZth>", "<UseZth>255</UseZth>"}},
+       3, "Sperrschichttemperatur ist kein endlicher Wert für T1 / T1 leitet", "", 0},
+      {"negative chips in parallel",
+       {{"<UsedChipsInParallel0>1,00000000000000000E+0", "<UsedChipsInParallel0>-2"}}, 0,
+       "report 1: <Unbekannt>: Die Anzahl paralleler Chips -2 ist negativ; es gilt 0", "", 0},
+      {"negative chips in series", {{"<UsedChipsInSerial0>1", "<UsedChipsInSerial0>-1"}}, 1, "-1", "", 0},
+      {"zero chips per module", {{"<NumberOfParallelChips>1", "<NumberOfParallelChips>0"}}, 0, "",
+       "Anzahl der Chips pro Modul ist 0; es wird mit 1 gerechnet.", 1},
+      {"one level", {{"<NumberOfVoltageLevels>2", "<NumberOfVoltageLevels>1"}, {"<Voltage1>Uin</Voltage1>", ""}}, 0, "",
+       "Das Schaltungspreset hat weniger als zwei Spannungslevel; das Tastverhältnis ist 0.", 2},
+      {"one level, one fraction always on",
+       {{"<NumberOfVoltageLevels>2", "<NumberOfVoltageLevels>1"}, {"<Voltage1>Uin</Voltage1>", ""},
+        {"<TypeOfModulation>2", "<TypeOfModulation>0"}},
+       0, "",
+       "Das Schaltungspreset hat weniger als zwei Spannungslevel; das Tastverhältnis ist 0.", 1},
+  };
+  for (const auto& k : cases) {
+    const std::string path = ProjectWithAll("hostile.zpj", k.edits);
+    const driver_test::Result r = driver_test::Run({"calc", path});
+    EXPECT_EQ(r.status, k.status) << k.name << ": " << r.err;
+    if (*k.err) {
+      EXPECT_NE(r.err.find(k.err), std::string::npos) << k.name << ": " << r.err;
+    }
+    if (r.status != 0) {
+      EXPECT_TRUE(r.out.empty()) << k.name;
+      continue;
+    }
+    EXPECT_EQ(r.out.find("null"), std::string::npos) << k.name << ": " << r.out;
+    if (*k.report) {
+      EXPECT_EQ(Count(r.out, k.report), k.reports) << k.name << ": " << r.out;
+    }
+    const driver_test::Value j = driver_test::Parse(r.out);
+    EXPECT_GE(j["total"].num(), 0) << k.name;
+    for (const auto& d : j["devices"].arr()) {
+      for (const char* f : {"conduction", "switchOn", "switchOff", "recovery"})
+        EXPECT_GE(d[f].num(), 0) << k.name << " " << f;
+      EXPECT_GE(d["junctionTemperature"].num(), 80) << k.name;  // never below the heatsink
+    }
+    const driver_test::Result eta = driver_test::Run({"eta", path});
+    if (eta.status == 0) {
+      const driver_test::Value e = driver_test::Parse(eta.out);
+      EXPECT_LE(e["euro"].num(), 100) << k.name;
+      EXPECT_LE(e["cec"].num(), 100) << k.name;
+    } else {
+      EXPECT_EQ(eta.status, 3) << k.name << ": " << eta.err;
+    }
   }
 }

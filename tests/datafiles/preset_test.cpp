@@ -97,11 +97,12 @@ TEST(PresetElement, ListsAndDefaults) {
   EXPECT_EQ(p.General.VariablesNames, (std::array<std::string, 8>{"", "zwei", "", "", "", "", "", ""}));
   EXPECT_EQ(p.General.Variables, (std::array<double, 8>{0, 2.5, 0, 0, 0, 0, 0, 0}));
 
-  // The level list takes the length the level count implies.
+  // The level list keeps every entry of the file, whatever the level count; a
+  // shorter one takes the length the count implies.
   struct LevelCase {
     int levels;
     size_t entries;
-  } levels[] = {{2, 2}, {3, 2}, {4, 3}, {5, 3}};
+  } levels[] = {{2, 4}, {3, 4}, {4, 4}, {5, 4}, {8, 5}};
   for (const auto& c : levels) {
     TCircuitData q = ReadPreset("<General><NumberOfVoltageLevels>" + std::to_string(c.levels) +
                                 "</NumberOfVoltageLevels><LevelVoltages><V>0</V><V>Uin</V><V>a</V><V>b</V>"

@@ -175,6 +175,29 @@ TEST(ProjectFile, GoldenProjectWritesBackTheSameBytes) {
   EXPECT_EQ(SaveBytes(dir, ','), first);
 }
 
+TEST(ProjectFile, BenchmarkGridWithEmptyCellsRoundTrips) {
+  // More rows than filled cells, an empty cell between filled ones and a blank.
+  HostScope scope;
+  const std::string dir = ScratchDir("grid-round-trip");
+  const std::vector<std::vector<std::string>> columns = {
+      {"Uin [V]", "300", "", "", ""},
+      {"Uin [V]", "", "450", "", " "},
+      {"", "", ""},
+      {"Uin [V]"},
+  };
+  for (const auto& column : columns) {
+    ProjectGUI().UinColumn = column;
+    ProjectGUI().CosphiColumn = column;
+    const std::string first = SaveBytes(dir, ',');
+    OpenProjectFile(dir + "/out.zpj");
+    EXPECT_EQ(ProjectGUI().UinColumn.size(), column.size());
+    const std::string second = SaveBytes(dir, ',');
+    EXPECT_EQ(second, first) << column.size();
+    OpenProjectFile(dir + "/out.zpj");
+    EXPECT_EQ(SaveBytes(dir, ','), first) << column.size();
+  }
+}
+
 TEST(ProjectFile, MovesBetweenDecimalSeparators) {
   HostScope scope;
   const std::string dir = ScratchDir("separators");
@@ -242,7 +265,7 @@ TEST(ProjectFile, OlderProjectTakesDefaultsForMissingElements) {
   EXPECT_EQ(f.IntegrationBorderR, std::numbers::pi);
 
   const TDevice& d1 = DeviceById("8E7D6C5B-4A39-4281-9F0E-1D2C3B4A5968");
-  EXPECT_EQ(d1.NumberOfParallelChipsPerModule, 1);  // "0" reads as one chip
+  EXPECT_EQ(d1.NumberOfParallelChipsPerModule, 0);  // a stored "0" is kept
   EXPECT_EQ(d1.Zth_r, (std::vector<double>{0.2, 0}));
   EXPECT_EQ(d1.Zth_tau, (std::vector<double>{0.01, 0}));
   EXPECT_EQ(d1.GateRecResistor, 5.0);

@@ -112,7 +112,35 @@ TEST(Refusals, AFailedOpenLeavesThePreviousProject) {
       {"grid frequency", Broken("<GridFrequency>50", "<GridFrequency>50 Hz"), "50 Hz"},
       {"grid rows", Broken("<MainForm>", "</GUI><GUI><benchmarkform><UinRowCount>0</UinRowCount></benchmarkform><MainForm>"),
        "UinRowCount"},
+      // Thermal values and borders: the message names device and field.
+      {"negative time constant", Broken("<Zth_tau0>0.01", "<Zth_tau0>-0.01"), "Bauteil „Neu“: „Zth_tau0“ ist negativ"},
+      {"negative thermal term", Broken("<Zth_r0>0.1", "<Zth_r0>-0.1"), "„Zth_r0“ ist negativ"},
+      {"negative thermal resistance", Broken("<ChipArea>1.5</ChipArea>", "<ChipArea>1.5</ChipArea><Rth_2>-0.2</Rth_2>"),
+       "„Rth_2“ ist negativ"},
+      {"borders reversed", Broken("<Inverted>0</Inverted>", "<Inverted>0</Inverted><IntegrationBorderL>3.14159</IntegrationBorderL>"
+                                  "<IntegrationBorderR>0</IntegrationBorderR>"),
+       "IntegrationBorderL = 3,14159 und IntegrationBorderR = 0 liegen nicht in 0 ≤ L ≤ R ≤ 2π"},
+      {"borders beyond a period", Broken("<Inverted>0</Inverted>", "<Inverted>0</Inverted><IntegrationBorderR>12.566</IntegrationBorderR>"),
+       "IntegrationBorderR = 12,566"},
+      {"border below zero", Broken("<Inverted>0</Inverted>", "<Inverted>0</Inverted><IntegrationBorderL>-1</IntegrationBorderL>"),
+       "IntegrationBorderL = -1"},
+      // Text: declared UTF-8 with a bad byte, NUL characters.
+      {"declared utf-8, bad byte", Broken("<Name>Neu</Name>", "<Name>M\xFCller</Name>"), "Zeile 6: Die Datei enthält ungültige UTF-8"},
+      {"nul in a text", Broken("<Name>Neu</Name>", std::string("<Name>N\0eu</Name>", 16)), "NUL"},
+      {"nul reference", Broken("<Name>Neu</Name>", "<Name>N&#0;eu</Name>"), "NUL"},
+      // A preset with the old inductance and a reported parallel count, then a
+      // broken device: neither the message nor the report is kept.
+      {"fails after reports",
+       Replaced(Broken("<DCAC><Pac>10000</Pac>", "<DCAC><Lac>1,6E-4</Lac><Pac>10000</Pac>"),
+                "<Count>0</Count>", "<Count>1</Count><ID0>3F2504E0-4F89-41D3-9A0C-0305E82C3301</ID0>"
+                                    "<UsedChipsInParallel0>-2</UsedChipsInParallel0>") +
+           "<!-- the broken device below -->",
+       "Wurzelelement"},
   };
+  // The last case's file holds a second root element after the project.
+  cases[std::size(cases) - 1].bytes += "<Zweite/>";
+  Engine().Reports.clear();
+  scope.host.messages.clear();
   for (const auto& c : cases) {
     scope.host.projectFile = "unchanged";
     Write(dir + "/bad.zpj", c.bytes);
@@ -129,9 +157,35 @@ TEST(Refusals, AFailedOpenLeavesThePreviousProject) {
     EXPECT_EQ(scope.host.PresetBoxCount(), 1) << c.what;
     EXPECT_EQ(scope.host.projectFile, "unchanged") << c.what;
     EXPECT_FALSE(scope.host.processingProgressOpen) << c.what;
+    // No side effects: no message shown, no report of the lenient lookups kept.
+    EXPECT_TRUE(scope.host.messages.empty()) << c.what << ": " << scope.host.messages.front();
+    EXPECT_TRUE(Engine().Reports.empty()) << c.what << ": " << (Engine().Reports.empty() ? "" : Engine().Reports[0].Messagetext);
+    Engine().Reports.clear();
   }
   EXPECT_THROW(OpenProjectFile(dir + "/missing.zpj"), XmlError);
   EXPECT_EQ(Engine().Devices, devices);
+}
+
+TEST(Refusals, WhatTheReaderCorrectsIsReportedOnSuccess) {
+  HostScope scope;
+  const std::string dir = ScratchDir("corrections");
+  Write(dir + "/p.zpj",
+        Replaced(Replaced(Broken("<DCAC><Pac>10000</Pac>", "<DCAC><Lac>1,6E-4</Lac><Pac>10000</Pac>"), "<Count>0</Count>",
+                          "<Count>1</Count><ID0>3F2504E0-4F89-41D3-9A0C-0305E82C3301</ID0>"
+                          "<UsedChipsInParallel0>-2</UsedChipsInParallel0>"),
+                 "<Current>100</Current>", "<Current>100</Current><NumberOfParallelChips>0</NumberOfParallelChips>"));
+  OpenProjectFile(dir + "/p.zpj");
+  // The parallel count is taken as the panel takes it, with a report; the old
+  // inductance shows its message once the file is open.
+  ASSERT_EQ(Engine().CircuitData.size(), 1u);
+  EXPECT_EQ(Engine().CircuitData[0].DeviceSetups.at(0).UsedChipsInParallel, 0);
+  int negativeReports = 0;
+  for (const auto& r : Engine().Reports) negativeReports += r.Messagetext.find("-2 ist negativ; es gilt 0") != std::string::npos;
+  EXPECT_EQ(negativeReports, 1);
+  ASSERT_EQ(scope.host.messages.size(), 1u);
+  EXPECT_NE(scope.host.messages[0].find("Altes Datenformat"), std::string::npos);
+  // Zero chips per module stay as stored.
+  EXPECT_EQ(Engine().Devices.at(0).NumberOfParallelChipsPerModule, 0);
 }
 
 TEST(Refusals, CurveMessagesNameDeviceAndFamily) {

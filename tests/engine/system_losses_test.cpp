@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
@@ -155,6 +156,64 @@ TEST_F(SystemLosses, AnErrorLeavesNoPartialResults) {
   EXPECT_THROW(CalcSystemLosses(Preset()), CalcError);
   EXPECT_TRUE(Engine().DeviceLosses.empty());
   EXPECT_EQ(a.ConductionLossValue, 7);
+}
+
+TEST_F(SystemLosses, ImpossibleInputsRaiseNamingDeviceAndFraction) {
+  // Data that does not come through a reader: borders outside one period and
+  // curve data that makes the junction temperature no number.
+  struct Case {
+    const char* what;
+    void (*change)(TDevice&);
+    const char* needle;
+  } cases[] = {
+      {"borders reversed", [](TDevice& d) { d.LossFractions[0].IntegrationBorderL = kPi, d.LossFractions[0].IntegrationBorderR = 0; },
+       "Integrationsgrenzen außerhalb von 0 ≤ L ≤ R ≤ 2π für T1 / "},
+      {"borders over two periods", [](TDevice& d) { d.LossFractions[0].IntegrationBorderR = 4 * kPi; }, "R = 12,5663706143592"},
+      {"border below zero", [](TDevice& d) { d.LossFractions[0].IntegrationBorderL = -0.1; }, "L = -0,1"},
+      {"border no number", [](TDevice& d) { d.LossFractions[0].IntegrationBorderR = std::nan(""); }, "Integrationsgrenzen"},
+      {"thermal impedance infinite",
+       [](TDevice& d) {
+         d.Zth_r = {1e308, 1e308};
+         d.Zth_tau = {1, 1};
+         d.LossFractions[0].UseZth = true;
+       },
+       "Sperrschichttemperatur ist kein endlicher Wert für T1 / "},
+      {"thermal resistance infinite", [](TDevice& d) { d.Rth1 = INFINITY; }, "Sperrschichttemperatur"},
+  };
+  for (const auto& c : cases) {
+    Engine().Devices.clear();
+    Preset().DeviceSetups.clear();
+    TDevice& d = Add(Igbt());
+    d.Identifier = "T1";
+    c.change(d);
+    try {
+      CalcSystemLosses(Preset());
+      ADD_FAILURE() << c.what << ": calculated";
+    } catch (const CalcError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.needle), std::string::npos) << c.what << ": " << e.what();
+    }
+    EXPECT_TRUE(Engine().DeviceLosses.empty()) << c.what;
+  }
+  // Equal borders integrate nothing; the whole period is allowed.
+  Engine().Devices.clear();
+  Preset().DeviceSetups.clear();
+  TDevice& d = Add(Igbt());
+  d.LossFractions[0].IntegrationBorderL = d.LossFractions[0].IntegrationBorderR = 0;
+  EXPECT_EQ(CalcSystemLosses(Preset()), 0);
+  d.LossFractions[0].IntegrationBorderR = 2 * kPi;
+  EXPECT_GT(CalcSystemLosses(Preset()), 0);
+}
+
+TEST_F(SystemLosses, ChipCountsOfZeroOrBelowAreNotInTheCircuit) {
+  for (double parallel : {0.0, -2.0, std::nan("")}) {
+    Engine().Devices.clear();
+    Preset().DeviceSetups.clear();
+    TDevice& d = Add(Igbt(), 1, parallel);
+    d.Rth1 = 0.5;
+    EXPECT_EQ(CalcSystemLosses(Preset()), 0) << parallel;
+    EXPECT_TRUE(Engine().DeviceLosses.empty()) << parallel;
+    EXPECT_EQ(d.CalculatedJunctionTemperature, Engine().CalcSettings.HeatsinkTemperature) << parallel;
+  }
 }
 
 TEST_F(SystemLosses, SettingsWithoutGridPeriodAreRefused) {

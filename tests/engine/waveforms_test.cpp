@@ -311,9 +311,11 @@ const DutyCase kDutyCases[] = {
     {"gate above closed", 3, 1, 3, 1, 0.001, 0},
     // Flat-top: the table is 1 around a quarter period, so is the envelope.
     {"flat-top flat", 2, 11, 0, 1, 0.005, 1},
-    // Too few levels: nothing to gate or modulate between.
+    // Too few levels: nothing to gate or modulate between; "always on" needs none.
     {"one level", 1, 2, 0, 1, 0.0025, 0},
-    {"one level, always on", 1, 0, 0, 1, 0.0025, 0},
+    {"one level, DC", 1, 1, 0, 1, 0.0025, 0},
+    {"one level, always on", 1, 0, 0, 1, 0.0025, 1},
+    {"one level, always on, gated", 1, 0, 1, 1, 0.0025, 1},
 };
 
 TCircuitData LevelPreset(int levels) {

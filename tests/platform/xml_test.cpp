@@ -200,16 +200,43 @@ TEST(XmlReader, LookupsAndStrictConversions) {
 
 TEST(XmlReader, Attributes) {
   XmlDocument doc;
-  ASSERT_EQ(Load(doc, "<r><Point x=\"1.5\" Label='a &amp; &quot;b&quot;'/></r>"), "");
+  ASSERT_EQ(Load(doc, "<r><Point x=\"1.5\" Label='a &amp; &quot;b&quot;' X=\"2\"/></r>"), "");
   const XmlElement& p = doc.Root().Child(0);
-  ASSERT_EQ(p.Attributes().size(), 2u);
-  EXPECT_EQ(*p.Attribute("X"), "1.5");
-  EXPECT_EQ(*p.Attribute("label"), "a & \"b\"");
+  // Names that differ in case are different attributes.
+  ASSERT_EQ(p.Attributes().size(), 3u);
+  EXPECT_EQ(*p.Attribute("x"), "1.5");
+  EXPECT_EQ(*p.Attribute("X"), "2");
+  EXPECT_EQ(*p.Attribute("Label"), "a & \"b\"");
+  EXPECT_EQ(p.Attribute("label"), nullptr);
   EXPECT_EQ(p.Attribute("y"), nullptr);
   // Written back and read again unchanged.
   XmlDocument again;
   ASSERT_EQ(Load(again, doc.SaveToBytes()), "");
-  EXPECT_EQ(*again.Root().Child(0).Attribute("label"), "a & \"b\"");
+  EXPECT_EQ(*again.Root().Child(0).Attribute("Label"), "a & \"b\"");
+  EXPECT_EQ(again.SaveToBytes(), doc.SaveToBytes());
+}
+
+TEST(XmlReader, NamedLookupAmongManyChildren) {
+  // Enough children for the name index; names in any case, repeated names,
+  // and children added after a lookup.
+  std::string body = "<r>";
+  for (int i = 0; i < 200; ++i) body += "<Zth_r" + std::to_string(i) + ">" + std::to_string(i) + "</Zth_r" + std::to_string(i) + ">";
+  body += "<ZTH_R7>last</ZTH_R7><count>200</count></r>";
+  XmlDocument doc;
+  ASSERT_EQ(Load(doc, body), "");
+  XmlElement& r = doc.Root();
+  EXPECT_EQ(r.LookupText("zth_r0", ""), "0");
+  EXPECT_EQ(r.LookupText("Zth_r199", ""), "199");
+  EXPECT_EQ(r.LookupText("zth_r7", ""), "last");
+  EXPECT_EQ(r.LookupText("Count", ""), "200");
+  EXPECT_EQ(r.Find("Zth_r200"), nullptr);
+  EXPECT_EQ(r.Find(""), nullptr);
+  EXPECT_EQ(r.Find("a"), nullptr);
+  EXPECT_EQ(r.Find("zzz"), nullptr);
+  r.Add("zth_r200", std::string("new"));
+  r.Add("COUNT", std::string("201"));
+  EXPECT_EQ(r.LookupText("Zth_r200", ""), "new");
+  EXPECT_EQ(r.LookupText("count", ""), "201");
 }
 
 TEST(XmlReader, Encodings) {
@@ -267,10 +294,20 @@ TEST(XmlReader, RefusesBadInput) {
       {"bad reference", "<r>&#xZZ;</r>", "&#xZZ;"},
       {"reference beyond unicode", "<r>&#x110000;</r>", "&#x110000;"},
       {"bare ampersand", "<r>a & b</r>", "&"},
-      {"duplicate attribute", "<r a=\"1\" A=\"2\"/>", "a"},
+      {"duplicate attribute", "<r a=\"1\" A=\"2\" a=\"3\"/>", "„a“"},
+      {"duplicate among many attributes",
+       "<r a0=\"\" a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" a3=\"\"/>", "„a3“"},
       {"unquoted attribute", "<r a=1/>", "a"},
       {"unknown encoding", "<?xml version=\"1.0\" encoding=\"EBCDIC-XY\"?><r/>", "EBCDIC-XY"},
-      {"bad utf-8 after bom", kBom + "<r>\xC3</r>", "UTF-8"},
+      {"bad utf-8 after bom", kBom + "<r>\n\n\xC3</r>", "Zeile 3: Die Datei enthält ungültige UTF-8"},
+      // Declared UTF-8 is not read as Windows-1252: "Müller" stays refused.
+      {"declared utf-8 with a bad byte", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n<n>M\xFCller</n></r>",
+       "Zeile 3: Die Datei enthält ungültige UTF-8"},
+      {"declared utf-8, cut sequence at the end", "<?xml version=\"1.0\" encoding=\"utf-8\"?><r/>\xC3", "Zeile 1:"},
+      {"nul in text", std::string("<r>\n<a>x\0y</a></r>", 16), "Zeile 2: Die Datei enthält ein NUL-Zeichen"},
+      {"nul in attribute", std::string("<r a=\"\0\"/>", 10), "NUL"},
+      {"nul reference", "<r>&#0;</r>", "NUL"},
+      {"nul hex reference in attribute", "<r a=\"&#x0;\"/>", "NUL"},
       {"odd utf-16", std::string("\xFF\xFE<\0r", 5), "UTF-16"},
       {"too deep", Repeat("<a>", 300), "tief"},
   };
@@ -286,6 +323,17 @@ TEST(XmlReader, RefusesBadInput) {
     EXPECT_EQ(doc.Root().Name(), "previous") << c.what;
     EXPECT_EQ(doc.Root().ChildCount(), 1u) << c.what;
   }
+}
+
+TEST(XmlReader, RefusesMoreElementsThanAnyFileNeeds) {
+  const std::string atLimit = "<r>" + Repeat("<a/>", int(XmlDocument::kMaxElements) - 1) + "</r>";
+  XmlDocument doc;
+  ASSERT_EQ(Load(doc, atLimit), "");
+  EXPECT_EQ(doc.Root().ChildCount(), XmlDocument::kMaxElements - 1);
+  const std::string msg = Load(doc, "<r>" + Repeat("<a/>", int(XmlDocument::kMaxElements)) + "</r>");
+  EXPECT_NE(msg.find("mehr als " + std::to_string(XmlDocument::kMaxElements) + " Elemente"), std::string::npos)
+      << msg;
+  EXPECT_EQ(doc.Root().ChildCount(), XmlDocument::kMaxElements - 1);  // unchanged
 }
 
 TEST(XmlDocumentFile, RoundTripGivesSameBytes) {
@@ -320,15 +368,46 @@ TEST(XmlDocumentFile, SaveReplacesThroughTemporaryFile) {
   loaded.LoadFromFile(file.string());
   EXPECT_EQ(loaded.Root().Name(), "B");
 
-  // A save that cannot be written leaves the old file and no temporary file.
+  // A save that cannot be written leaves the old file and no temporary file;
+  // each kind of target has its own message. A path below a regular file
+  // cannot be written even by root.
   doc.Root().SetName("C");
-  EXPECT_THROW(doc.SaveToFile((dir / "missing" / "p.zpj").string()), XmlError);
+  const fs::path ro = dir / "ro.zpj";
+  { std::ofstream(ro) << "old"; }
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directories(dir / "folder.zpj");
+  struct Case {
+    const char* what;
+    fs::path target;
+    const char* needle;
+  } cases[] = {
+      {"missing folder", dir / "missing" / "p.zpj", "No such file"},
+      {"below a regular file", file / "p.zpj", "Not a directory"},
+      {"read-only file", ro, "schreibgeschützt"},
+      {"folder", dir / "folder.zpj", "keine gewöhnliche Datei"},
+  };
+  for (const auto& c : cases) {
+    try {
+      doc.SaveToFile(c.target.string());
+      ADD_FAILURE() << c.what << ": saved";
+    } catch (const XmlError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.needle), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.target.string()), std::string::npos) << c.what;
+    }
+  }
+  EXPECT_EQ(ReadAll(file), kBom + kDecl + "<B/>\r\n");
+  EXPECT_EQ(ReadAll(ro), "old");
+  // A read-only folder refuses only those who are not root; the cases above
+  // hold for everyone.
   if (geteuid() != 0) {
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_THROW(doc.SaveToFile(file.string()), XmlError);
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_EQ(ReadAll(file), kBom + kDecl + "<B/>\r\n");
   }
+  fs::permissions(ro, fs::perms::owner_all);
+  fs::remove(ro);
+  fs::remove(dir / "folder.zpj");
   // A name that would break the document is refused before anything is written.
   doc.Root().SetName("a b");
   EXPECT_THROW(doc.SaveToFile(file.string()), XmlError);

@@ -88,6 +88,22 @@ class RibbonTest : public QObject {
     QCOMPARE(QApplication::style()->name().toLower(), QString("fusion"));
   }
 
+  void DisabledControlsLookDisabled() {
+    QWidget owner;
+    Ribbon ribbon(&owner);
+    for (int skin = 0; skin < kSkinCount; ++skin) {
+      ApplySkin(ribbon, skin);
+      const QPalette p = QApplication::palette();
+      for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text, QPalette::Base}) {
+        const QColor active = p.color(QPalette::Active, role), disabled = p.color(QPalette::Disabled, role);
+        QVERIFY2(active != disabled, qPrintable(QStringLiteral("skin %1, role %2").arg(skin).arg(int(role))));
+      }
+      // Greyed text stays readable on its background.
+      const QColor grey = p.color(QPalette::Disabled, QPalette::Text), base = p.color(QPalette::Disabled, QPalette::Base);
+      QVERIFY(std::abs(grey.lightness() - base.lightness()) > 60);
+    }
+  }
+
   void TabsGroupsAndTexts() {
     QWidget owner;
     Ribbon ribbon(&owner);
