@@ -210,7 +210,7 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   // The value of step k of point p in the checked quantity (false: none).
   bool CurveValue(const TScharValue& p, size_t k, double& value) const;
   void Draw2DCurve(int i, int j);
-  void Draw3DCurve(int i, int j);
+  void Draw3DCurve(int i, int j, bool legendEntry);
   void Draw3DGridLines(int i, int j);
   const std::vector<std::vector<TScharValue>>* ShownPreset() const;
   DiagramKit kit_, preview1_, preview2_;

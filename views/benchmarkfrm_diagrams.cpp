@@ -163,6 +163,7 @@ QWidget* Tbenchmarkform::BuildDiagramTab() {
   BindText(AutoScaleCheckbox, "Automatische Skalierung");
   AutoScaleCheckbox->setChecked(true);
   form->addRow(AutoScaleCheckbox);
+  right->setMaximumWidth(520);
   grid->addWidget(right, 0, 1);
 
   // Panel under the paint box.
@@ -500,6 +501,7 @@ void Tbenchmarkform::Repaint2DGraph() {
   f.xMax = AchseXMaxEdit->value();
   f.yMin = AchseYMinEdit->value();
   f.yMax = AchseYMaxEdit->value();
+  f.top = 100;  // the legend row above the y caption
   kit_.Prepare2DDiagram(PaintBox1->size(), m, f);
   if (!rows->empty() && !(*rows)[0].empty()) {
     const int k = cosphiuinselector->currentIndex();
@@ -529,7 +531,9 @@ void Tbenchmarkform::Repaint2DGraph() {
   kit_.FinishDiagram(PaintBox1);
 }
 
-void Tbenchmarkform::Draw3DCurve(int i, int j) {
+// legendEntry: false for the further voltage rows of a power factor, so the
+// legend lists each power factor once and stays readable.
+void Tbenchmarkform::Draw3DCurve(int i, int j, bool legendEntry) {
   const TScharValue& p = (*ShownPreset())[static_cast<size_t>(i)][static_cast<size_t>(j)];
   if (p.CalcValues.empty()) return;
   bool down = false;
@@ -551,7 +555,8 @@ void Tbenchmarkform::Draw3DCurve(int i, int j) {
       first = false;
     }
   }
-  kit_.LegendEntry(QStringLiteral("cosphi=") + QString::fromStdString(FormatFixed(p.cosphi, 15, 2, UserDecimalSeparator())));
+  if (legendEntry)
+    kit_.LegendEntry(QStringLiteral("cosphi=") + QString::fromStdString(FormatFixed(p.cosphi, 15, 2, UserDecimalSeparator())));
 }
 
 void Tbenchmarkform::Draw3DGridLines(int i, int j) {
@@ -616,7 +621,7 @@ void Tbenchmarkform::Repaint3DGraph() {
     const int uins = static_cast<int>((*rows)[static_cast<size_t>(i)].size());
     for (int j = 0; j < uins; ++j) {
       kit_.SetPen(colour, 2.0 * m);
-      Draw3DCurve(i, j);
+      Draw3DCurve(i, j, j == 0);
       if (!view_.MouseIsDown && !nogridcheckbox->isChecked() && j < uins - 1) {
         kit_.SetPen(colour, m);
         Draw3DGridLines(i, j);

@@ -141,10 +141,11 @@ void Tbenchmarkform::PaintPreview(bool efficiency) {
   f.yMin = lo;
   f.yMax = hi;
   f.yStep = (hi - lo) / 12;
-  f.left = 35;
-  f.right = 35;
+  // Room for the tick labels and captions of the label font.
+  f.left = 70;
+  f.right = 25;
   f.top = 30;
-  f.bottom = 40;
+  f.bottom = 55;
   kit.Prepare2DDiagram(box->size(), m, f);
 
   const int preset = s.global_circuitdata_index;

@@ -271,8 +271,7 @@ class BenchmarkWindowTest : public QObject {
     QCOMPARE(curves[5].color, QColor(255, 0, 0));
     QCOMPARE(curves[0].data.size(), size_t(10));
     const QString sep(QChar::fromLatin1(UserDecimalSeparator()));
-    QCOMPARE(rec.Texts("legend").count("cosphi=1" + sep + "00"), 3);
-    QCOMPARE(rec.Texts("legend").count("cosphi=0" + sep + "90"), 3);
+    QCOMPARE(rec.Texts("legend"), (QStringList{"cosphi=1" + sep + "00", "cosphi=0" + sep + "90"}));
     // Grid lines between neighbouring voltage rows end with 10 points: one per point.
     QCOMPARE(Lines(rec, m).size(), size_t(2 * 2 * 10));
     b.nogridcheckbox->click();
@@ -371,9 +370,8 @@ class BenchmarkWindowTest : public QObject {
       Fixture f(3000);
       Tbenchmarkform& b = f.b;
       ScriptedPrompts prompts;
-      QStringList uins;
-      for (int u = 300; u <= 750; u += 50) uins << QString::number(u);
-      SetGrids(b, uins, {QStringLiteral("1"), QStringLiteral("0,9"), QStringLiteral("0,8")});
+      SetGrids(b, {QStringLiteral("400"), QStringLiteral("600"), QStringLiteral("800")},
+               {QStringLiteral("1"), QStringLiteral("0,9"), QStringLiteral("0,8")});
       if (QString(lang) == "en") f.m.EnglishLanguageBtn->click();
       b.PageControl1->setCurrentIndex(Tbenchmarkform::Einstellungen);
       int polls = 0;
