@@ -209,6 +209,8 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   void QuantityClick(int kind);
   // The value of step k of point p in the checked quantity (false: none).
   bool CurveValue(const TScharValue& p, size_t k, double& value) const;
+  // The polyline of the checked quantity through the points that have a value.
+  void DrawCurve(const TScharValue& p, bool in3d);
   void Draw2DCurve(int i, int j);
   void Draw3DCurve(int i, int j, bool legendEntry);
   void Draw3DGridLines(int i, int j);

@@ -470,21 +470,38 @@ bool Tbenchmarkform::CurveValue(const TScharValue& p, size_t k, double& value) c
   return true;
 }
 
-void Tbenchmarkform::Draw2DCurve(int i, int j) {
-  const TScharValue& p = (*ShownPreset())[static_cast<size_t>(i)][static_cast<size_t>(j)];
-  if (p.CalcValues.empty()) return;
-  bool down = false;
+void Tbenchmarkform::DrawCurve(const TScharValue& p, bool in3d) {
+  const QColor pen = kit_.PenColor();
+  const bool markers = in3d && DrawSymbolsCheckbox->isChecked();
+  bool down = false, first = true;
   for (size_t k = 0; k < p.CalcValues.size(); ++k) {
     double v = 0;
     if (!CurveValue(p, k, v)) {
-      down = false;
+      down = false;  // the line resumes at the next point with a value
       continue;
     }
     const double x = p.CalcValues[k].Pac / 1000;
-    if (down) kit_.DrawTo(x, v);
-    else kit_.MoveTo(x, v);
+    if (in3d) {
+      if (down) kit_.DrawTo3D(x, p.Uin, v);
+      else kit_.MoveTo3D(x, p.Uin, v);
+    } else {
+      if (down) kit_.DrawTo(x, v);
+      else kit_.MoveTo(x, v);
+    }
     down = true;
+    if (markers) {
+      // In the loss view the first marker is red.
+      kit_.Marker3D(view_.PaintSymbol, 5.0 * kit_.Factor(), first && RadioButton2->isChecked() ? QColor(Qt::red) : pen,
+                    x, p.Uin, v);
+      first = false;
+    }
   }
+}
+
+void Tbenchmarkform::Draw2DCurve(int i, int j) {
+  const TScharValue& p = (*ShownPreset())[static_cast<size_t>(i)][static_cast<size_t>(j)];
+  if (p.CalcValues.empty()) return;
+  DrawCurve(p, false);
   const char sep = UserDecimalSeparator();
   kit_.LegendEntry(QString::fromStdString(FormatFixed(p.cosphi, 15, 2, sep) + "/" + FormatGeneral(p.Uin, sep) + "V"));
 }
@@ -536,25 +553,7 @@ void Tbenchmarkform::Repaint2DGraph() {
 void Tbenchmarkform::Draw3DCurve(int i, int j, bool legendEntry) {
   const TScharValue& p = (*ShownPreset())[static_cast<size_t>(i)][static_cast<size_t>(j)];
   if (p.CalcValues.empty()) return;
-  bool down = false;
-  const QColor pen = kit_.PenColor();
-  const int m = kit_.Factor();
-  bool first = true;
-  for (size_t k = 0; k < p.CalcValues.size(); ++k) {
-    double v = 0;
-    if (!CurveValue(p, k, v)) {
-      down = false;
-      continue;
-    }
-    const double x = p.CalcValues[k].Pac / 1000;
-    if (down) kit_.DrawTo3D(x, p.Uin, v);
-    else kit_.MoveTo3D(x, p.Uin, v);
-    down = true;
-    if (DrawSymbolsCheckbox->isChecked()) {
-      kit_.Marker3D(view_.PaintSymbol, 5.0 * m, first && RadioButton2->isChecked() ? QColor(Qt::red) : pen, x, p.Uin, v);
-      first = false;
-    }
-  }
+  DrawCurve(p, true);
   if (legendEntry)
     kit_.LegendEntry(QStringLiteral("cosphi=") + QString::fromStdString(FormatFixed(p.cosphi, 15, 2, UserDecimalSeparator())));
 }
