@@ -217,6 +217,15 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   const std::vector<std::vector<TScharValue>>* ShownPreset() const;
   DiagramKit kit_, preview1_, preview2_;
   DiagramViewState view_;
+  // Sets an edit of the tab "Diagramme" to a translated text that follows
+  // the language until the user types another one.
+  void SetDefaultText(QLineEdit* edit, const char* german);
+  struct DefaultText {
+    QLineEdit* edit;
+    const char* german;
+    QString shown;
+  };
+  std::vector<DefaultText> defaultTexts_;
   // The workers' fractions of the last run, for the bars after it.
   std::vector<double> workerProgress_;
   // The controls a run reads; locked while it runs.

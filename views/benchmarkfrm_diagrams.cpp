@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/helpers.h"
@@ -62,8 +63,8 @@ QDoubleSpinBox* RangeEdit(QWidget* parent, const char* name, double value) {
   return e;
 }
 
-QLineEdit* TextEdit(QWidget* parent, const char* name, const char* german) {
-  auto* e = new QLineEdit(qzt(german), parent);
+QLineEdit* TextEdit(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
   return e;
 }
@@ -101,7 +102,7 @@ QWidget* Tbenchmarkform::BuildDiagramTab() {
   // Right-hand panel.
   auto* right = new QWidget(page);
   auto* form = new QFormLayout(right);
-  TitelEdit = TextEdit(right, "TitelEdit", "Eta über Pac und Uin");
+  TitelEdit = TextEdit(right, "TitelEdit");
   form->addRow(TabLabel(right, zt_noop("Diagrammtitel:")), TitelEdit);
   auto* presetBox = new QComboBox(right);
   CircuitDataIndexBox = presetBox;
@@ -137,9 +138,9 @@ QWidget* Tbenchmarkform::BuildDiagramTab() {
   for (int i = 0; i < 4; ++i) SemiconductorLossCombobox->addItem(QString());
   SemiconductorLossCombobox->setCurrentIndex(0);
   form->addRow(SemiconductorLossCombobox);
-  AchsentextXEdit = TextEdit(right, "AchsentextXEdit", "AC-Ausgangsleistung [kW]");
-  AchsentextYEdit = TextEdit(right, "AchsentextYEdit", "Wirkungsgrad [%]");
-  AchsentextZEdit = TextEdit(right, "AchsentextZEdit", "Eingangsspannung [V]");
+  AchsentextXEdit = TextEdit(right, "AchsentextXEdit");
+  AchsentextYEdit = TextEdit(right, "AchsentextYEdit");
+  AchsentextZEdit = TextEdit(right, "AchsentextZEdit");
   form->addRow(TabLabel(right, zt_noop("Achsenbeschriftung:")), AchsentextXEdit);
   form->addRow(QStringLiteral("y"), AchsentextYEdit);
   form->addRow(QStringLiteral("z"), AchsentextZEdit);
@@ -241,7 +242,18 @@ QWidget* Tbenchmarkform::BuildDiagramTab() {
   return page;
 }
 
+void Tbenchmarkform::SetDefaultText(QLineEdit* edit, const char* german) {
+  auto it = std::find_if(defaultTexts_.begin(), defaultTexts_.end(), [edit](const DefaultText& d) { return d.edit == edit; });
+  if (it == defaultTexts_.end()) it = defaultTexts_.insert(defaultTexts_.end(), {edit, german, QString()});
+  it->german = german;
+  it->shown = qzt(german);
+  edit->setText(it->shown);
+}
+
 void Tbenchmarkform::SetDiagramItemTexts() {
+  // Texts the user has not changed follow the language.
+  for (DefaultText& d : defaultTexts_)
+    if (d.edit->text() == d.shown) SetDefaultText(d.edit, d.german);
   for (int i = 0; i < 4; ++i) SemiconductorLossCombobox->setItemText(i, qzt(kLossKinds[i]));
   for (int i = 0; i < 3; ++i) AchsenTextOptionEdit->setItemText(i, qzt(kTextOptions[i]));
   DiagramExportFileMenu->clear();
@@ -265,6 +277,10 @@ void Tbenchmarkform::SetDiagramItemTexts() {
 }
 
 void Tbenchmarkform::ConnectDiagramTab() {
+  SetDefaultText(TitelEdit, zt_noop("Eta über Pac und Uin"));
+  SetDefaultText(AchsentextXEdit, zt_noop("AC-Ausgangsleistung [kW]"));
+  SetDefaultText(AchsentextYEdit, zt_noop("Wirkungsgrad [%]"));
+  SetDefaultText(AchsentextZEdit, zt_noop("Eingangsspannung [V]"));
   kit_.SetPaintRoutine([this] { RepaintGraph(); });
   PaintBox1->OnPaint = [this] { RepaintGraph(); };
   AttachNavigation(PaintBox1, view_, [this] { RepaintGraph(); });
@@ -325,9 +341,9 @@ void Tbenchmarkform::QuantityClick(int kind) {
   DontRefresh = true;
   static const char* const titles[3] = {zt_noop("Eta über Pac und Uin"), zt_noop("Ploss über Pac und Uin"),
                                         zt_noop("Halbleiterverluste über Pac und Uin")};
-  TitelEdit->setText(qzt(titles[kind]));
-  AchsentextXEdit->setText(qzt("AC-Ausgangsleistung [kW]"));
-  AchsentextYEdit->setText(kind == 0 ? qzt("Wirkungsgrad [%]") : qzt("Verlustleistung [W]"));
+  SetDefaultText(TitelEdit, titles[kind]);
+  SetDefaultText(AchsentextXEdit, zt_noop("AC-Ausgangsleistung [kW]"));
+  SetDefaultText(AchsentextYEdit, kind == 0 ? zt_noop("Wirkungsgrad [%]") : zt_noop("Verlustleistung [W]"));
 
   double etaMin = 100, etaMax = 0, uinMin = 1e12, uinMax = 0, valueMax = 0;
   bool any = false;

@@ -99,6 +99,12 @@ class BenchmarkWindowTest : public QObject {
     QVERIFY(benchmarkform->isVisible());
     QVERIFY((benchmarkform->geometry().center() - m.geometry().center()).manhattanLength() <= 4);
     QCOMPARE(benchmarkform->windowTitle(), QStringLiteral("Benchmark Tool"));
+    // The diagram's texts follow the language until the user changes them.
+    benchmarkform->AchsentextXEdit->setText(QStringLiteral("P [kW]"));
+    m.EnglishLanguageBtn->click();
+    QCOMPARE(benchmarkform->AchsentextZEdit->text(), QStringLiteral("Input voltage [V]"));
+    QCOMPARE(benchmarkform->TitelEdit->text(), QStringLiteral("Eta over Pac and Uin"));
+    QCOMPARE(benchmarkform->AchsentextXEdit->text(), QStringLiteral("P [kW]"));
   }
 
   void VoltageGridByPrompt() {
