@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QMenu>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -365,6 +367,28 @@ class BenchmarkWindowTest : public QObject {
             rec.Texts("caption-z").contains(QStringLiteral("n/a [n/a]")));
     QCOMPARE(Lines(rec, 2.0 * m).size(), size_t(0));
     b.Kit().SetRecorder(nullptr);
+
+    // Picture export: BMP and metafile (SVG) through the save dialog; Cancel writes nothing.
+    QTemporaryDir tmp;
+    const QString bmp = QDir(tmp.path()).filePath(QStringLiteral("d.bmp"));
+    const QString wmf = QDir(tmp.path()).filePath(QStringLiteral("d.wmf"));
+    prompts.Clear();
+    prompts.QueueText(bmp);
+    prompts.QueueText(wmf);
+    prompts.QueueCancel();
+    b.DiagramExportFileMenu->actions()[0]->trigger();
+    b.DiagramExportFileMenu->actions()[1]->trigger();
+    b.DiagramExportFileMenu->actions()[0]->trigger();
+    const auto saves = prompts.Of(ScriptedPrompts::Kind::SaveFile);
+    QCOMPARE(saves.size(), size_t(3));
+    QCOMPARE(saves[0].file.fileName, QStringLiteral("Diagramm.bmp"));
+    QCOMPARE(saves[1].file.filter, QStringLiteral("Windows-Meta-Datei (*.wmf)|*.wmf|Alle Dateien (*.*)|*.*"));
+    QVERIFY(QImage(bmp).width() > 0);
+    QFile svg(QDir(tmp.path()).filePath(QStringLiteral("d.svg")));  // a metafile is written as SVG
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QVERIFY(svg.readAll().contains("<svg"));
+    QVERIFY(prompts.Of(ScriptedPrompts::Kind::Message).empty());
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), 2);
   }
 
   // The window during and after a run in both languages, grabbed into a
