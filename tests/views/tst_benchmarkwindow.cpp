@@ -243,6 +243,30 @@ class BenchmarkWindowTest : public QObject {
     QVERIFY(!b.PaintBox4->Picture().isNull());
   }
 
+  // One share per input voltage (a single power factor): bars separated by
+  // gaps up to 9 shares, of H / N pixels overlapping by one from 20 on.
+  void WorkerBars() {
+    Fixture f(4);
+    Tbenchmarkform& b = f.b;
+    ScriptedPrompts prompts;
+    for (int n : {9, 20}) {
+      QStringList uins;
+      for (int u = 0; u < n; ++u) uins << QString::number(300 + 10 * u);
+      SetGrids(b, uins, {QStringLiteral("1")});
+      b.StartCalcBtn->click();
+      const QImage bars = b.PaintBox4->Picture();
+      const int h = bars.height(), x = bars.width() / 2;
+      for (int i = 0; i < n; ++i) {
+        const double top = n <= 9 ? (h - 4.0) / n * i + 4 : i * double(h) / n - 1;
+        const double bottom = n <= 9 ? (h - 4.0) / n * (i + 1) : (i + 1) * double(h) / n;
+        const int t = qRound(top), bt = qRound(bottom);
+        QCOMPARE(bars.pixelColor(x, (t + bt) / 2), QColor(0, 255, 0));
+        if (n <= 9) QCOMPARE(bars.pixelColor(x, bt + 1), QColor(Qt::white));  // the gap below
+      }
+      if (n <= 9) QCOMPARE(bars.pixelColor(x, 2), QColor(Qt::white));
+    }
+  }
+
   void CompleteRunAndDiagrams() {
     Fixture f(10);
     Tbenchmarkform& b = f.b;
