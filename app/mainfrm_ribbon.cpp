@@ -38,7 +38,7 @@ struct RibbonCommand {
 };
 constexpr RibbonCommand kRibbonCommands[] = {
     {&Tmainform::PlotterRibbonBtn, true},                // function plotter
-    {&Tmainform::BenchmarkRibbonBtn, false},             // benchmark window
+    {&Tmainform::BenchmarkRibbonBtn, true},              // benchmark window
     {&Tmainform::OptimizeChipsBtn, false},               // chip optimiser
     {&Tmainform::OptimizeAndCalcByFrequencyBtn, false},  // parameter sweep
     {&Tmainform::BatchProcessingBtn, false},             // batch run
