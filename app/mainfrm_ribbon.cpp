@@ -24,6 +24,7 @@
 #include "platform/gui/ribbon/appmenu.h"
 #include "platform/gui/ribbon/ribbon.h"
 #include "platform/gui/ribbon/skin.h"
+#include "app/presetfiles.h"
 #include "views/benchmarkfrm.h"
 #include "views/plotterfrm.h"
 
@@ -43,8 +44,8 @@ constexpr RibbonCommand kRibbonCommands[] = {
     {&Tmainform::OptimizeAndCalcByFrequencyBtn, false},  // parameter sweep
     {&Tmainform::BatchProcessingBtn, false},             // batch run
     {&Tmainform::ExportEtaCurveCSVBtn, false},           // CSV efficiency curve
-    {&Tmainform::ExportAllPresetsBtn, false},            // preset file export
-    {&Tmainform::ImportParallelChipsBtn, false},         // preset file import
+    {&Tmainform::ExportAllPresetsBtn, true},             // preset file export
+    {&Tmainform::ImportParallelChipsBtn, true},          // preset file import
     {&Tmainform::ImportCSVParameterBtn, false},          // CSV parameter batch
 };
 
@@ -179,6 +180,10 @@ void Tmainform::ConnectCommands() {
   connect(LossTableRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(losstableform); }));
   connect(PlotterRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(plotterform); }));
   connect(BenchmarkRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(benchmarkform); }));
+  connect(ExportAllPresetsBtn, &QToolButton::clicked, this,
+          Command([this] { PresetFiles::ExportAllDevicePresets(*this); }));
+  connect(ImportParallelChipsBtn, &QToolButton::clicked, this,
+          Command([this] { PresetFiles::ImportAllDevicePresets(*this); }));
 
   connect(GermanLanguageBtn, &QToolButton::clicked, this, Command([this] { ApplyLanguage(QStringLiteral("de")); }));
   connect(EnglishLanguageBtn, &QToolButton::clicked, this, Command([this] { ApplyLanguage(QStringLiteral("en")); }));
