@@ -24,6 +24,7 @@
 #include "platform/gui/ribbon/appmenu.h"
 #include "platform/gui/ribbon/ribbon.h"
 #include "platform/gui/ribbon/skin.h"
+#include "app/batchruns.h"
 #include "app/presetfiles.h"
 #include "views/benchmarkfrm.h"
 #include "views/plotterfrm.h"
@@ -40,9 +41,9 @@ struct RibbonCommand {
 constexpr RibbonCommand kRibbonCommands[] = {
     {&Tmainform::PlotterRibbonBtn, false},               // function plotter
     {&Tmainform::BenchmarkRibbonBtn, true},              // benchmark window
-    {&Tmainform::OptimizeChipsBtn, false},               // chip optimiser
-    {&Tmainform::OptimizeAndCalcByFrequencyBtn, false},  // parameter sweep
-    {&Tmainform::BatchProcessingBtn, false},             // batch run
+    {&Tmainform::OptimizeChipsBtn, true},                // chip optimiser
+    {&Tmainform::OptimizeAndCalcByFrequencyBtn, true},   // parameter sweep
+    {&Tmainform::BatchProcessingBtn, true},              // batch run
     {&Tmainform::ExportEtaCurveCSVBtn, false},           // CSV efficiency curve
     {&Tmainform::ExportAllPresetsBtn, true},             // preset file export
     {&Tmainform::ImportParallelChipsBtn, true},          // preset file import
@@ -180,6 +181,11 @@ void Tmainform::ConnectCommands() {
   connect(LossTableRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(losstableform); }));
   connect(PlotterRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(plotterform); }));
   connect(BenchmarkRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(benchmarkform); }));
+  connect(OptimizeChipsBtn, &QToolButton::clicked, this, Command([this] { BatchRuns::OptimizeChipareaBtnClick(*this); }));
+  connect(OptimizeAndCalcByFrequencyBtn, &QToolButton::clicked, this,
+          Command([this] { BatchRuns::OptimizeAndCalcByFrequencyBtnClick(*this); }));
+  connect(BatchProcessingBtn, &QToolButton::clicked, this,
+          Command([this] { BatchRuns::BatchProcessingBtnClick(*this); }));
   connect(ExportAllPresetsBtn, &QToolButton::clicked, this,
           Command([this] { PresetFiles::ExportAllDevicePresets(*this); }));
   connect(ImportParallelChipsBtn, &QToolButton::clicked, this,
