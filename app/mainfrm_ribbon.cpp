@@ -25,6 +25,7 @@
 #include "platform/gui/ribbon/ribbon.h"
 #include "platform/gui/ribbon/skin.h"
 #include "app/batchruns.h"
+#include "app/csvexports.h"
 #include "app/presetfiles.h"
 #include "views/benchmarkfrm.h"
 #include "views/plotterfrm.h"
@@ -44,10 +45,10 @@ constexpr RibbonCommand kRibbonCommands[] = {
     {&Tmainform::OptimizeChipsBtn, true},                // chip optimiser
     {&Tmainform::OptimizeAndCalcByFrequencyBtn, true},   // parameter sweep
     {&Tmainform::BatchProcessingBtn, true},              // batch run
-    {&Tmainform::ExportEtaCurveCSVBtn, false},           // CSV efficiency curve
+    {&Tmainform::ExportEtaCurveCSVBtn, true},            // CSV efficiency curve
     {&Tmainform::ExportAllPresetsBtn, true},             // preset file export
     {&Tmainform::ImportParallelChipsBtn, true},          // preset file import
-    {&Tmainform::ImportCSVParameterBtn, false},          // CSV parameter batch
+    {&Tmainform::ImportCSVParameterBtn, true},           // CSV parameter batch
 };
 
 }  // namespace
@@ -186,6 +187,10 @@ void Tmainform::ConnectCommands() {
           Command([this] { BatchRuns::OptimizeAndCalcByFrequencyBtnClick(*this); }));
   connect(BatchProcessingBtn, &QToolButton::clicked, this,
           Command([this] { BatchRuns::BatchProcessingBtnClick(*this); }));
+  connect(ExportEtaCurveCSVBtn, &QToolButton::clicked, this,
+          Command([this] { CsvExports::ExportExcelRibbonBtnClick(*this); }));
+  connect(ImportCSVParameterBtn, &QToolButton::clicked, this,
+          Command([this] { CsvExports::ImportParameterVectorRibbonBtnClick(*this); }));
   connect(ExportAllPresetsBtn, &QToolButton::clicked, this,
           Command([this] { PresetFiles::ExportAllDevicePresets(*this); }));
   connect(ImportParallelChipsBtn, &QToolButton::clicked, this,
