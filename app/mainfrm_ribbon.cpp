@@ -40,7 +40,7 @@ struct RibbonCommand {
   bool built;
 };
 constexpr RibbonCommand kRibbonCommands[] = {
-    {&Tmainform::PlotterRibbonBtn, false},               // function plotter
+    {&Tmainform::PlotterRibbonBtn, true},                // function plotter
     {&Tmainform::BenchmarkRibbonBtn, true},              // benchmark window
     {&Tmainform::OptimizeChipsBtn, true},                // chip optimiser
     {&Tmainform::OptimizeAndCalcByFrequencyBtn, true},   // parameter sweep
