@@ -11,6 +11,7 @@
 #include "engine/circuitvalues.h"
 #include "engine/efficiency.h"
 #include "engine/host.h"
+#include "engine/parameterbatch.h"
 #include "engine/presets.h"
 #include "engine/state.h"
 #include "platform/calcerror.h"
@@ -129,7 +130,31 @@ void ImportParameterVectorRibbonBtnClick(Tmainform& m) {
 
 void RunParameterFile(Tmainform& m, const QString& path) {
   const std::vector<std::string> input = ReadTextLines(path.toStdString());
-  Progress progress;
+  // Every line is checked before anything is calculated.
+  TPresetPanel& panel = *m.PresetPanel;
+  std::vector<TParameterPoint> points;
+  std::vector<int> lineOf;
+  for (size_t q = 1; q < input.size(); ++q) {
+    const int line = static_cast<int>(q + 1);
+    const QString text = QString::fromStdString(input[q]);
+    if (text.trimmed().isEmpty()) continue;
+    const QStringList f = SplitDelimited(';', text);
+    if (f.size() < 7) LineError(line, zt("Es werden mindestens sieben durch \";\" getrennte Werte erwartet."));
+    double v[7];
+    for (int i = 0; i < 7; ++i) v[i] = Number(f[i], line);
+    TParameterPoint p;
+    p.Uin = InRange(panel.UinEdit, v[0], line);
+    p.Iinmax = InRange(panel.IinMaxEdit, v[1], line);
+    p.Uac_rms = InRange(panel.UoutrmsEdit, v[2], line);
+    p.PacKW = InRange(panel.PoutEdit, v[3], line);
+    p.Heatsink = InRange(m.HeatsinkTempEdit, RoundHalfEven(v[4]), line);
+    p.Cosphi = InRange(panel.cosphiEdit, std::fabs(v[5]), line);
+    p.Capacitive = v[5] < 0;
+    p.GridFrequency = InRange(m.GridFrequencyEdit, v[6] >= 2 ? v[6] : 2, line);
+    points.push_back(p);
+    lineOf.push_back(line);
+  }
+
   const TDeviceList& devices = Engine().Devices;
   std::string head;
   for (size_t d = 1; d <= devices.size(); ++d) {
@@ -138,42 +163,50 @@ void RunParameterFile(Tmainform& m, const QString& path) {
             i + ";Pswoff" + i + ";Prec" + i + ";TJ" + i;
   }
   std::vector<std::string> out = {head};
-  const size_t n = input.size();
-  const size_t every = std::max<size_t>(1, n / 100);
-  TmainformRemote inputs(m);
-  TPresetPanel& panel = *m.PresetPanel;
-  for (size_t q = 1; q < n; ++q) {
-    const int line = static_cast<int>(q + 1);
-    if (progress.Cancelled()) return;
-    if (q == 1 || q % every == 0) {
-      const int bar = static_cast<int>(RoundHalfEven(static_cast<double>(q - 1) / static_cast<double>(n) * 100));
-      Host().CalcProgressSetLabel(zt("Parameter ") + std::to_string(q) + zt(" von ") + std::to_string(n - 1));
-      Host().CalcProgressUpdate(bar, bar);
+  if (!points.empty()) {
+    // The panel's other inputs count as they stand, as for "System berechnen".
+    m.ReadCircuitFromGUI();
+    const int index = Host().PresetBoxItemIndex();
+    if (index < 0 || static_cast<size_t>(index) >= Engine().CircuitData.size()) return;
+    Progress progress;
+    const size_t n = points.size();
+    std::optional<std::vector<std::vector<TPointDeviceResult>>> results;
+    try {
+      results = CalcParameterPoints(Engine().CircuitData[static_cast<size_t>(index)], devices, Engine().CalcSettings,
+                                    points, 0, [&](size_t done) {
+                                      const int bar = static_cast<int>(RoundHalfEven(100.0 * done / n));
+                                      Host().CalcProgressSetLabel(zt("Parameter ") + std::to_string(done) + zt(" von ") +
+                                                                  std::to_string(n));
+                                      Host().CalcProgressUpdate(bar, bar);
+                                      return progress.Cancelled();
+                                    });
+    } catch (const ParameterPointError& e) {
+      LineError(lineOf[e.index()], e.what());
     }
-    const QString text = QString::fromStdString(input[q]);
-    if (text.trimmed().isEmpty()) continue;
-    const QStringList f = SplitDelimited(';', text);
-    if (f.size() < 7) LineError(line, zt("Es werden mindestens sieben durch \";\" getrennte Werte erwartet."));
-    double v[7];
-    for (int i = 0; i < 7; ++i) v[i] = Number(f[i], line);
-    inputs.SetUin(InRange(panel.UinEdit, v[0], line));
-    inputs.SetIinMax(InRange(panel.IinMaxEdit, v[1], line));
-    inputs.SetUoutrms(InRange(panel.UoutrmsEdit, v[2], line));
-    inputs.SetPout(InRange(panel.PoutEdit, v[3], line));
-    inputs.SetHeatsinkTemperature(InRange(m.HeatsinkTempEdit, RoundHalfEven(v[4]), line));
-    inputs.SetCosphi(InRange(panel.cosphiEdit, std::fabs(v[5]), line), v[5] < 0);
-    inputs.SetGridFrequency(InRange(m.GridFrequencyEdit, v[6] >= 2 ? v[6] : 2, line));
+    if (!results) return;
+    for (const auto& row : *results) {
+      std::string o;
+      for (size_t d = 0; d < devices.size(); ++d) {
+        const TDevice& dev = devices[d];
+        const TPointDeviceResult& r = row[d];
+        const double k = dev.lossmultiplicator;
+        o += (d ? ";" : "") + dev.Manufacturer + ";" + dev.Name + ";" + dev.Identifier + ";" +
+             Fixed(r.Conduction * k, 6) + ";" + Fixed(r.SwitchOn * k, 6) + ";" + Fixed(r.SwitchOff * k, 6) + ";" +
+             Fixed(r.Recovery * k, 6) + ";" + Fixed(r.Tj, 1);
+      }
+      out.push_back(o);
+    }
+    // The last point stays in the inputs and the preset, as if calculated there.
+    const TParameterPoint& last = points.back();
+    TmainformRemote inputs(m);
+    inputs.SetUin(last.Uin);
+    inputs.SetIinMax(last.Iinmax);
+    inputs.SetUoutrms(last.Uac_rms);
+    inputs.SetPout(last.PacKW);
+    inputs.SetHeatsinkTemperature(last.Heatsink);
+    inputs.SetCosphi(last.Cosphi, last.Capacitive);
+    inputs.SetGridFrequency(last.GridFrequency);
     m.CalcPLossBtnClick();
-    std::string o;
-    for (size_t d = 0; d < devices.size(); ++d) {
-      const TDevice& dev = devices[d];
-      const double k = dev.lossmultiplicator;
-      o += (d ? ";" : "") + dev.Manufacturer + ";" + dev.Name + ";" + dev.Identifier + ";" +
-           Fixed(dev.ConductionLossValue * k, 6) + ";" + Fixed(dev.SwitchOnLossValue * k, 6) + ";" +
-           Fixed(dev.SwitchOffLossValue * k, 6) + ";" + Fixed(dev.SwitchRecLossValue * k, 6) + ";" +
-           Fixed(dev.CalculatedJunctionTemperature, 1);
-    }
-    out.push_back(o);
   }
   WriteLines(path + " - ZPOutput.csv", out);
 }

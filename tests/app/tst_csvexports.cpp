@@ -1,5 +1,6 @@
 // The CSV efficiency curve and the CSV parameter batch.
 #include <QCheckBox>
+#include <cmath>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -8,6 +9,7 @@
 #include "app/csvexports.h"
 #include "app/floatedit.h"
 #include "app/mainfrm.h"
+#include "app/mainfrm_remote.h"
 #include "app/presetpanel.h"
 #include "app/support/devices.h"
 #include "app/support/program.h"
@@ -76,7 +78,7 @@ class CsvExportsTest : public QObject {
     QTemporaryDir dir;
     auto program = StartProgram();
     Tmainform& m = program->main();
-    OpenLossProject(m);
+    m.OpenAndShowProject(LossProjectFile(), false);
     ScriptedPrompts prompts;
     const QString in = dir.filePath("points.csv");
     Write(in, "Uin;Iin;Uac;Pac;Ths;cosphi;f\r\n400;0;230;10;60;-0,95;50\r\n\r\n\"600\";0;230;5;40;1;0\r\n");
@@ -95,9 +97,33 @@ class CsvExportsTest : public QObject {
     QCOMPARE(m.PresetPanel->PoutEdit->value(), 5.0);
     QVERIFY(!m.PresetPanel->KapazitiveBlindleistungCheckbox->isChecked());
     QCOMPARE(m.GridFrequencyEdit->value(), 2.0);
-    // The last line's values are those of the devices now.
-    const TDevice& d = Engine().Devices[0];
-    QCOMPARE(out[2].split(';')[3], Fixed(d.ConductionLossValue * d.lossmultiplicator, 6));
+    // Each line equals "System berechnen" at its point in the project as opened.
+    const struct {
+      double uin, pac, ths, cosphi, f;
+    } points[] = {{400, 10, 60, -0.95, 50}, {600, 5, 40, 1, 2}};
+    for (int i = 0; i < 2; ++i) {
+      const auto& p = points[i];
+      m.OpenAndShowProject(LossProjectFile(), false);
+      TmainformRemote inputs(m);
+      inputs.SetUin(p.uin);
+      inputs.SetIinMax(0);
+      inputs.SetUoutrms(230);
+      inputs.SetPout(p.pac);
+      inputs.SetHeatsinkTemperature(p.ths);
+      inputs.SetCosphi(std::fabs(p.cosphi), p.cosphi < 0);
+      inputs.SetGridFrequency(p.f);
+      m.CalcPLossBtnClick();
+      const QStringList f = out[i + 1].split(';');
+      for (int d = 0; d < devices; ++d) {
+        const TDevice& dev = Engine().Devices[static_cast<size_t>(d)];
+        const double k = dev.lossmultiplicator;
+        QCOMPARE(f[8 * d + 3], Fixed(dev.ConductionLossValue * k, 6));
+        QCOMPARE(f[8 * d + 4], Fixed(dev.SwitchOnLossValue * k, 6));
+        QCOMPARE(f[8 * d + 5], Fixed(dev.SwitchOffLossValue * k, 6));
+        QCOMPARE(f[8 * d + 6], Fixed(dev.SwitchRecLossValue * k, 6));
+        QCOMPARE(f[8 * d + 7], Fixed(dev.CalculatedJunctionTemperature, 1));
+      }
+    }
   }
 
   void ParameterBatchRefusals() {
