@@ -13,6 +13,7 @@
 #include "app/project_io.h"
 #include "engine/chipoptimization.h"
 #include "engine/circuitvalues.h"
+#include "engine/benchmark_export.h"
 #include "engine/host.h"
 #include "engine/state.h"
 #include "platform/calcerror.h"
@@ -66,11 +67,6 @@ QStringList ExistingFiles(const QStringList& list) {
   return out;
 }
 
-QString FileNamePart(QString s) {
-  for (QChar& c : s)
-    if (c == '/' || c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) c = '_';
-  return s;
-}
 
 // The values a sweep changes, given back to the presets however it ends.
 class SweptValues {
@@ -132,7 +128,7 @@ bool RunParameterSweep(Tmainform& m, const QStringList& values) {
     }
     if (d.SaveProjectBeforeCalculationCheckbox->isChecked() && d.AddParameterCheckbox->isChecked()) {
       const QString own = m.CurrentProjectfile;
-      ProjectIO::Save(m, own.left(own.size() - 4) + (ac ? " fswAC=" : " fswDC=") + FileNamePart(value) + "Hz.zpj");
+      ProjectIO::Save(m, own.left(own.size() - 4) + (ac ? " fswAC=" : " fswDC=") + QString::fromStdString(FileNamePart(value.toStdString())) + "Hz.zpj");
     }
     if (!RunBenchmark(m, all)) return false;
   }

@@ -6,6 +6,7 @@
 #include "app/presetpanel.h"
 #include "datafiles/presetxml.h"
 #include "engine/circuitvalues.h"
+#include "engine/benchmark_export.h"
 #include "engine/host.h"
 #include "engine/state.h"
 #include "platform/format.h"
@@ -24,13 +25,6 @@ FileDialogSpec PresetDialog(const char* title, const Tmainform& m) {
   return spec;
 }
 
-// A description as a file name: path separators and control characters become "_".
-QString FileNamePart(const std::string& text) {
-  QString s = QString::fromStdString(text);
-  for (QChar& c : s)
-    if (c == '/' || c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) c = '_';
-  return s;
-}
 
 void Save(const Tmainform& m, const QString& proposed, const std::vector<const TCircuitData*>& presets,
           const char* title) {
@@ -57,7 +51,7 @@ void ExportCurrentPreset(Tmainform& m) {
   const int i = Host().PresetBoxItemIndex();
   if (i < 0 || static_cast<size_t>(i) >= Engine().CircuitData.size()) return;
   const TCircuitData& c = Engine().CircuitData[static_cast<size_t>(i)];
-  Save(m, FileNamePart(c.Description) + ".zpk", {&c}, zt_noop("Schaltungspresets exportieren..."));
+  Save(m, QString::fromStdString(FileNamePart(c.Description) + ".zpk"), {&c}, zt_noop("Schaltungspresets exportieren..."));
 }
 
 void ImportPresets(Tmainform& m) {
