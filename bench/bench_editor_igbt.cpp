@@ -2,10 +2,10 @@
 // opening it and going through its tabs, and the refit after a point edit.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "bench_app.h"
 #include "editors/igbteditfrm.h"
 #include "engine/curves.h"
 #include "engine/defaults.h"
@@ -13,14 +13,7 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_editor_igbt";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return OffscreenApp(); }
 
 std::vector<double> Row(double scale) {
   std::vector<double> y;

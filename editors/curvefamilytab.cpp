@@ -426,7 +426,13 @@ void TCurveFamilyTab::EditSetClick() {
     auto t = AskWholeNumber(qzt("Temperatur"),
                             qzt("Bitte geben Sie eine neue Temperatur für die aktuellen Verlustdaten an..."),
                             QString::number(family_->Temperature(setIndex_)), std::numeric_limits<int32_t>::min(),
-                            std::numeric_limits<int32_t>::max(), [](long long t) { return t != kPlaceholderTemperature; });
+                            std::numeric_limits<int32_t>::max(), [this](long long t) {
+                              if (t == kPlaceholderTemperature) return false;
+                              if (spec_.uniqueOnEdit)
+                                for (int i = 0; i < family_->SetCount(); ++i)
+                                  if (i != setIndex_ && family_->Temperature(i) == t) return false;
+                              return true;
+                            });
     if (!t) return;
     family_->SetTemperature(setIndex_, static_cast<int32_t>(*t));
   }
@@ -468,7 +474,13 @@ void TCurveFamilyTab::AddSubClick() {
 void TCurveFamilyTab::EditSubClick() {
   if (ValidCurve()) {
     auto v = AskWholeNumber(qzt(spec_.subCaption), qzt(spec_.subEditPrompt),
-                            QString::number(family_->SubSetValue(setIndex_, subIndex_)), 0, 65535);
+                            QString::number(family_->SubSetValue(setIndex_, subIndex_)), 0, 65535,
+                            [this](long long v) {
+                              if (spec_.uniqueOnEdit)
+                                for (int j = 0; j < family_->SubSetCount(setIndex_); ++j)
+                                  if (j != subIndex_ && family_->SubSetValue(setIndex_, j) == v) return false;
+                              return true;
+                            });
     if (!v) return;
     family_->SetSubSetValue(setIndex_, subIndex_, static_cast<uint16_t>(*v));
   }
@@ -517,7 +529,9 @@ void TCurveFamilyTab::CellChanged(QTableWidgetItem* item) {
                            .arg(heading));
     return;
   }
-  values[row] = *shown / factor;
+  // A factor below 1 undoes a division (A/s shown as A/µs): multiplying by
+  // its whole inverse stores exactly the typed value × 1 000 000.
+  values[row] = factor < 1 ? *shown * std::nearbyint(1 / factor) : *shown / factor;
 }
 
 void TCurveFamilyTab::GridExit() {

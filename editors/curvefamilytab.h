@@ -77,6 +77,9 @@ struct CurveFamilySpec {
   // list has become shorter).
   bool ruleB = false;
   bool hasSubSets = false;
+  // Changing a temperature (or a sub-set value) refuses one that another set
+  // of the family (or sub-set of the set) already has.
+  bool uniqueOnEdit = false;
   const char* subUnit = "V";     // list entries: value + unit
   const char* subBoxHint = "";
   const char* subCaption = "Spannung";

@@ -32,6 +32,10 @@
 #include "datafiles/xmlvalues.h"
 #include "editors/curvefamilies.h"
 #include "editors/curveimport.h"
+#include "editors/curveview.h"
+#include "editors/databasemenu.h"
+#include "editors/deviceeditparts.h"
+#include "editors/deviceexchange.h"
 #include "engine/curves.h"
 #include "engine/devices.h"
 #include "engine/host.h"
@@ -45,43 +49,6 @@
 TIGBTEditForm* IGBTEditForm = nullptr;
 
 namespace {
-
-QLabel* Caption(const char* german, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  BindText(l, german);
-  return l;
-}
-
-QSpinBox* WholeEdit(const char* name, int lo, int hi, const char* unit, QWidget* parent) {
-  auto* e = new QSpinBox(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  e->setRange(lo, hi);
-  e->setKeyboardTracking(false);
-  if (unit && *unit) e->setSuffix(QStringLiteral(" ") + QString::fromUtf8(unit));
-  return e;
-}
-
-QDoubleSpinBox* DecimalEdit(const char* name, int decimals, double step, double lo, double hi, const char* unit,
-                            QWidget* parent) {
-  auto* e = new QDoubleSpinBox(parent);
-  e->setObjectName(QString::fromLatin1(name));
-  e->setDecimals(decimals);
-  e->setSingleStep(step);
-  e->setRange(lo, hi);
-  e->setKeyboardTracking(false);
-  if (unit && *unit) e->setSuffix(QStringLiteral(" ") + QString::fromUtf8(unit));
-  return e;
-}
-
-QString ZthText(double v) { return QString::fromStdString(FormatFixed(v, 15, 8, ',')); }
-
-// A cell that shows a title: not editable, shaded.
-QTableWidgetItem* TitleCell(const QString& text) {
-  auto* it = new QTableWidgetItem(text);
-  it->setFlags(Qt::ItemIsEnabled);
-  it->setBackground(QColor(0xe8, 0xe8, 0xe8));
-  return it;
-}
 
 QString CommentFromDevice(const std::string& s) {
   return QString::fromStdString(s).replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -126,43 +93,26 @@ TIGBTEditForm::TIGBTEditForm(QWidget* parent) : QDialog(parent) {
 
   body->addWidget(BuildOptions());
 
-  auto* bar = new QHBoxLayout;
-  AutoRotateCheckbox = new QCheckBox(this);
-  AutoRotateCheckbox->setObjectName(QStringLiteral("AutoRotateCheckbox"));
-  BindText(AutoRotateCheckbox, "Auto-Rotation");
-  UseMicroJoule = new QCheckBox(QStringLiteral("µJ"), this);
-  UseMicroJoule->setObjectName(QStringLiteral("UseMicroJoule"));
-  connect(UseMicroJoule, &QCheckBox::toggled, this, [this] {
-    if (GUIUpdate || !Device) return;
-    RunCommand([this] {
-      RefreshGUI();
-      UpdateControlStates();
-    });
-  });
-  OKBtn = new QPushButton(this);
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  BindText(OKBtn, "OK");
-  CancelBtn = new QPushButton(this);
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  BindText(CancelBtn, "Abbrechen");
-  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  bar->addWidget(AutoRotateCheckbox);
-  bar->addWidget(UseMicroJoule);
-  bar->addStretch(1);
-  bar->addWidget(OKBtn);
-  bar->addWidget(CancelBtn);
-  outer->addLayout(bar);
+  const EditorBottomBar bottom = BuildEditorBottomBar(
+      this, outer,
+      [this] {
+        if (GUIUpdate || !Device) return;
+        RunCommand([this] {
+          RefreshGUI();
+          UpdateControlStates();
+        });
+      },
+      [this] { OKBtnClick(); });
+  AutoRotateCheckbox = bottom.AutoRotateCheckbox;
+  UseMicroJoule = bottom.UseMicroJoule;
+  OKBtn = bottom.OKBtn;
+  CancelBtn = bottom.CancelBtn;
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(50);
   connect(Timer1, &QTimer::timeout, this, [this] { TimerTick(); });
 
-  // Enter only presses OK from the head's text edits.
-  for (QPushButton* b : findChildren<QPushButton*>()) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
+  NoDefaultButtons(this);
 }
 
 TIGBTEditForm::~TIGBTEditForm() = default;
@@ -177,34 +127,34 @@ QWidget* TIGBTEditForm::BuildHeadTab() {
   DeviceNameEdit->setObjectName(QStringLiteral("DeviceNameEdit"));
   DeviceBezeichnungEdit = new QLineEdit(w);
   DeviceBezeichnungEdit->setObjectName(QStringLiteral("DeviceBezeichnungEdit"));
-  g->addWidget(Caption(zt_noop("Hersteller:"), w), 0, 0);
+  g->addWidget(EditorCaption(zt_noop("Hersteller:"), w), 0, 0);
   g->addWidget(DeviceManufacturerEdit, 0, 1);
-  g->addWidget(Caption(zt_noop("Name:"), w), 1, 0);
+  g->addWidget(EditorCaption(zt_noop("Name:"), w), 1, 0);
   g->addWidget(DeviceNameEdit, 1, 1);
-  g->addWidget(Caption(zt_noop("Bezeichnung:"), w), 2, 0);
+  g->addWidget(EditorCaption(zt_noop("Bezeichnung:"), w), 2, 0);
   g->addWidget(DeviceBezeichnungEdit, 2, 1);
 
-  CurrentEdit = WholeEdit("CurrentEdit", 0, 65535, "A", w);
+  CurrentEdit = EditorWholeEdit("CurrentEdit", 0, 65535, "A", w);
   BindTip(CurrentEdit, "Kollektornennstromstrom");
-  VoltageEdit = WholeEdit("VoltageEdit", 0, 65535, "V", w);
+  VoltageEdit = EditorWholeEdit("VoltageEdit", 0, 65535, "V", w);
   BindTip(VoltageEdit, "Maximale Nenn-Sperrspannung");
-  ChipCountEdit = WholeEdit("ChipCountEdit", 1, 65535, "", w);
+  ChipCountEdit = EditorWholeEdit("ChipCountEdit", 1, 65535, "", w);
   BindTip(ChipCountEdit, "Anzahl an parallelen Halbleiterchips pro Modul/Bauteil");
-  ChipAreaEdit = DecimalEdit("ChipAreaEdit", 6, 1, 0, 1e9, "mm²", w);
+  ChipAreaEdit = EditorDecimalEdit("ChipAreaEdit", 6, 1, 0, 1e9, "mm²", w);
   BindTip(ChipAreaEdit, "Chipfläche in mm² für einen einzelnen Halbleiterchip");
-  g->addWidget(Caption(zt_noop("Strom:"), w), 0, 2);
+  g->addWidget(EditorCaption(zt_noop("Strom:"), w), 0, 2);
   g->addWidget(CurrentEdit, 0, 3);
-  g->addWidget(Caption(zt_noop("Spannung:"), w), 1, 2);
+  g->addWidget(EditorCaption(zt_noop("Spannung:"), w), 1, 2);
   g->addWidget(VoltageEdit, 1, 3);
-  g->addWidget(Caption(zt_noop("Anzahl Chips:"), w), 2, 2);
+  g->addWidget(EditorCaption(zt_noop("Anzahl Chips:"), w), 2, 2);
   g->addWidget(ChipCountEdit, 2, 3);
-  g->addWidget(Caption(zt_noop("Chipfläche:"), w), 3, 2);
+  g->addWidget(EditorCaption(zt_noop("Chipfläche:"), w), 3, 2);
   g->addWidget(ChipAreaEdit, 3, 3);
 
   DeviceIDEdit = new QLineEdit(w);
   DeviceIDEdit->setObjectName(QStringLiteral("DeviceIDEdit"));
   DeviceIDEdit->setReadOnly(true);
-  g->addWidget(Caption(zt_noop("Bauteil-Identifikation:"), w), 3, 0);
+  g->addWidget(EditorCaption(zt_noop("Bauteil-Identifikation:"), w), 3, 0);
   g->addWidget(DeviceIDEdit, 3, 1);
   g->setRowStretch(5, 1);
   g->setVerticalSpacing(4);
@@ -213,7 +163,7 @@ QWidget* TIGBTEditForm::BuildHeadTab() {
 
   // Device database, imports and exports.
   auto* files = new QHBoxLayout;
-  files->addWidget(Caption(zt_noop("Gespeicherte IGBT-Konfigurationen:"), w));
+  files->addWidget(EditorCaption(zt_noop("Gespeicherte IGBT-Konfigurationen:"), w));
   auto splitButton = [w](const char* name, const char* caption, const char* hint, QMenu*& menu) {
     auto* b = new QToolButton(w);
     b->setObjectName(QString::fromLatin1(name));
@@ -251,6 +201,14 @@ QWidget* TIGBTEditForm::BuildHeadTab() {
        &TIGBTEditForm::ExportinZephalonDatei1Click);
   item(ExportMenu, "AktuelleDateiberschreiben1", zt_noop("Aktuelle IGBT-Konfigurationsdatei überschreiben..."),
        &TIGBTEditForm::AktuelleDateiberschreiben1Click);
+  ExportMenu->addSeparator();
+  item(ExportMenu, "ExportinPLECSDatei1", zt_noop("Export in PLECS-Datei..."), &TIGBTEditForm::ExportinPLECSDatei1Click);
+  item(ExportMenu, "ExportinCSVDatei1", zt_noop("Export in CSV-Datei..."), &TIGBTEditForm::ExportinCSVDatei1Click);
+  ExportMenu->addSeparator();
+  item(ExportMenu, "ExportCoefficientsBtn", zt_noop("Kopiere Koeffizienten der orangenen Kurve in Zwischenablage"),
+       &TIGBTEditForm::ExportCoefficientsBtnClick);
+  item(ExportMenu, "ExportAsMetafileBtn", zt_noop("Graph als Bild exportieren..."),
+       &TIGBTEditForm::ExportAsMetafileBtnClick);
   files->addWidget(DatabaseBtn);
   files->addWidget(importlossesdatabtn);
   files->addWidget(exportlossesdatabtn);
@@ -277,165 +235,56 @@ QWidget* TIGBTEditForm::BuildHeadTab() {
   return w;
 }
 
-QWidget* TIGBTEditForm::BuildThermalTab() {
-  auto* w = new QWidget;
-  auto* h = new QHBoxLayout(w);
-  h->setContentsMargins(6, 6, 6, 6);
-  auto* form = new QFormLayout;
-  Rth1Edit = DecimalEdit("Rth1Edit", 6, 0.001, 0, 1e6, "K/W", w);
-  BindTip(Rth1Edit, "Thermischer Widerstand Junction zu Case");
-  Rth2Edit = DecimalEdit("Rth2Edit", 6, 0.001, 0, 1e6, "K/W", w);
-  BindTip(Rth2Edit, "Thermischer Widerstand Case zu Heatsink");
-  Rth3Edit = DecimalEdit("Rth3Edit", 6, 0.001, 0, 1e6, "K/W", w);
-  BindTip(Rth3Edit, "Thermischer Widerstand Case zu Heatsink (Modul)");
-  form->addRow(Caption(zt_noop("Rth 1 (Junction -> Case)"), w), Rth1Edit);
-  form->addRow(Caption(zt_noop("Rth 2 (Case -> Heatsink)"), w), Rth2Edit);
-  form->addRow(Caption(zt_noop("Rth 3 (Zusätzlich)"), w), Rth3Edit);
-  h->addLayout(form);
-  auto rth = [this](QDoubleSpinBox* e, double TDevice::*field) {
-    connect(e, &QDoubleSpinBox::valueChanged, this,
-            [this, field](double v) { OnDevice([&](TDevice& d) { d.*field = v; }); });
+DeviceEditHooks TIGBTEditForm::Hooks() {
+  DeviceEditHooks hooks;
+  hooks.onDevice = [this](const std::function<void(TDevice&)>& change) { OnDevice(change); };
+  hooks.ok = [this] { OKBtn->click(); };
+  hooks.refresh = [this] {
+    RefreshGUI();
+    UpdateControlStates();
   };
-  rth(Rth1Edit, &TDevice::Rth1);
-  rth(Rth2Edit, &TDevice::Rth2);
-  rth(Rth3Edit, &TDevice::Rth3);
+  return hooks;
+}
 
-  auto* zth = new QVBoxLayout;
-  auto* head = new QHBoxLayout;
-  head->addWidget(Caption(zt_noop("Zth-Kurve definieren (Junction -> Case):"), w));
-  head->addStretch(1);
-  ZthAddBtn = new QPushButton(ZIcon("cmd_add"), QString(), w);
-  ZthAddBtn->setObjectName(QStringLiteral("ZthAddBtn"));
-  ZthAddBtn->setFixedSize(26, 24);
-  ZthRemoveBtn = new QPushButton(ZIcon("cmd_delete"), QString(), w);
-  ZthRemoveBtn->setObjectName(QStringLiteral("ZthRemoveBtn"));
-  ZthRemoveBtn->setFixedSize(26, 24);
-  head->addWidget(ZthAddBtn);
-  head->addWidget(ZthRemoveBtn);
-  zth->addLayout(head);
-  ZthGrid = new QTableWidget(3, 2, w);
-  ZthGrid->setObjectName(QStringLiteral("ZthGrid"));
-  ZthGrid->horizontalHeader()->hide();
-  ZthGrid->verticalHeader()->hide();
-  ZthGrid->horizontalHeader()->setDefaultSectionSize(75);
-  ZthGrid->verticalHeader()->setDefaultSectionSize(ZthGrid->fontMetrics().height() + 6);
-  ZthGrid->setFixedHeight(3 * (ZthGrid->fontMetrics().height() + 6) + 2 * ZthGrid->frameWidth() +
-                          ZthGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
-  zth->addWidget(ZthGrid);
-  zth->addStretch(1);
-  h->addLayout(zth, 1);
-  connect(ZthAddBtn, &QPushButton::clicked, this, Command([this] { ZthAddBtnClick(); }));
-  connect(ZthRemoveBtn, &QPushButton::clicked, this, Command([this] { ZthRemoveBtnClick(); }));
-  connect(ZthGrid, &QTableWidget::itemChanged, this,
-          [this](QTableWidgetItem* it) { RunCommand([=, this] { ZthCellChanged(it); }); });
+QWidget* TIGBTEditForm::BuildThermalTab() {
+  DeviceHeadPages p;
+  QWidget* w = BuildDeviceThermalPage(this, p, Hooks());
+  Rth1Edit = p.Rth1Edit;
+  Rth2Edit = p.Rth2Edit;
+  Rth3Edit = p.Rth3Edit;
+  ZthGrid = p.ZthGrid;
+  ZthAddBtn = p.ZthAddBtn;
+  ZthRemoveBtn = p.ZthRemoveBtn;
   return w;
 }
 
 QWidget* TIGBTEditForm::BuildCommentTab() {
-  auto* w = new QWidget;
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(6, 6, 6, 6);
-  v->addWidget(Caption(zt_noop("Kommentar zu IGBT-Angaben und Verlustdaten:"), w));
-  commentonlossesdatamemo = new QPlainTextEdit(w);
-  commentonlossesdatamemo->setObjectName(QStringLiteral("commentonlossesdatamemo"));
-  v->addWidget(commentonlossesdatamemo, 1);
-  connect(commentonlossesdatamemo, &QPlainTextEdit::textChanged, this, [this] {
-    OnDevice([this](TDevice& d) {
-      d.CommentOnLossesData =
-          commentonlossesdatamemo->toPlainText().replace(QLatin1String("\n"), QLatin1String("\r\n")).toStdString();
-    });
-  });
+  DeviceHeadPages p;
+  QWidget* w = BuildDeviceCommentPage(this, p, zt_noop("Kommentar zu IGBT-Angaben und Verlustdaten:"), Hooks());
+  commentonlossesdatamemo = p.commentonlossesdatamemo;
   return w;
 }
 
 QWidget* TIGBTEditForm::BuildFormulasTab() {
-  auto* w = new QWidget;
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(12, 12, 12, 12);
-  const struct {
-    const char* caption;
-    const char* formula;
-  } rows[] = {
+  return BuildFormulasPage({
       {zt_noop("Berechnung des Spannungsabfalls über Strom:"), "U(I) = α · ln(β · I + 1) + γ · I"},
       {zt_noop("Berechnung der Schaltenergie über Strom:"), "E(I) = α + β · I + γ · I²"},
       {zt_noop("Berechnung der Schaltenergie über Gatewiderstand:"), "E(Rg) = α + β · Rg + γ · Rg²"},
-  };
-  for (const auto& r : rows) {
-    v->addWidget(Caption(r.caption, w));
-    auto* f = new QLabel(QString::fromUtf8(r.formula), w);
-    QFont font = f->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    font.setItalic(true);
-    f->setFont(font);
-    f->setContentsMargins(24, 4, 0, 12);
-    v->addWidget(f);
-  }
-  v->addStretch(1);
-  return w;
+  });
 }
 
 QWidget* TIGBTEditForm::BuildOptions() {
-  auto* w = new QWidget(this);
-  w->setObjectName(QStringLiteral("OptionsPanel"));
-  w->setFixedWidth(180);
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(2, 0, 0, 0);
-  auto* form = new QFormLayout;
-  EndvalueXAxisEdit = WholeEdit("EndvalueXAxisEdit", 0, 500, "%", w);
-  EndvalueXAxisEdit->setSingleStep(5);
-  EndvalueXAxisEdit->setValue(100);
-  BindTip(EndvalueXAxisEdit, "Endwert der X-Achse für die 3D-Darstellung");
-  ResolutionFitCurvesEdit = WholeEdit("ResolutionFitCurvesEdit", 2, 500, "Pkt.", w);
-  ResolutionFitCurvesEdit->setSingleStep(5);
-  ResolutionFitCurvesEdit->setValue(40);
-  BindTip(ResolutionFitCurvesEdit, "Anzahl zu zeichnender Punkte für gefittete Kurven");
-  v->addWidget(Caption(zt_noop("Endwert X-Achse:"), w));
-  v->addWidget(EndvalueXAxisEdit);
-  v->addWidget(Caption(zt_noop("Anzahl Punkte:"), w));
-  v->addWidget(ResolutionFitCurvesEdit);
-  v->addWidget(Caption(zt_noop("Darstellungsart:"), w));
-  ShowPointCurveCheckbox = new QRadioButton(w);
-  ShowPointCurveCheckbox->setObjectName(QStringLiteral("ShowPointCurveCheckbox"));
-  BindText(ShowPointCurveCheckbox, "Nur Stützpunkte");
-  ShowFitCurveCheckbox = new QRadioButton(w);
-  ShowFitCurveCheckbox->setObjectName(QStringLiteral("ShowFitCurveCheckbox"));
-  BindText(ShowFitCurveCheckbox, "Gefittete Kurven");
-  ShowFitCurveCheckbox->setChecked(true);
-  v->addWidget(ShowPointCurveCheckbox);
-  v->addWidget(ShowFitCurveCheckbox);
-  QLabel* fitCaption = Caption(zt_noop("Einstellungen für gefittete Kurve:"), w);
-  fitCaption->setWordWrap(true);
-  v->addWidget(fitCaption);
-  InterpolateTemperatureEdit = WholeEdit("InterpolateTemperatureEdit", -100, 200, "°C", w);
-  InterpolateTemperatureEdit->setSingleStep(5);
-  InterpolateTemperatureEdit->setValue(75);
-  FittingCurveVoltageEdit = WholeEdit("FittingCurveVoltageEdit", 0, 65535, "V", w);
-  FittingCurveVoltageEdit->setSingleStep(5);
-  FittingCurveVoltageEdit->setValue(600);
-  v->addWidget(InterpolateTemperatureEdit);
-  v->addWidget(FittingCurveVoltageEdit);
-  ShowOnlyCurrentTemperatureCheckbox = new QCheckBox(w);
-  ShowOnlyCurrentTemperatureCheckbox->setObjectName(QStringLiteral("ShowOnlyCurrentTemperatureCheckbox"));
-  BindText(ShowOnlyCurrentTemperatureCheckbox, "Nur aktuelle Temperatur");
-  ShowNoPointsCheckbox = new QCheckBox(w);
-  ShowNoPointsCheckbox->setObjectName(QStringLiteral("ShowNoPointsCheckbox"));
-  BindText(ShowNoPointsCheckbox, "Keine Stützpunkte");
-  NoGridCheckbox = new QCheckBox(w);
-  NoGridCheckbox->setObjectName(QStringLiteral("NoGridCheckbox"));
-  BindText(NoGridCheckbox, "Kein Gitternetz");
-  v->addWidget(ShowOnlyCurrentTemperatureCheckbox);
-  v->addWidget(ShowNoPointsCheckbox);
-  v->addWidget(NoGridCheckbox);
-  v->addLayout(form);
-  v->addStretch(1);
-
-  auto repaint = [this] { PaintGraph(); };
-  for (QSpinBox* e : {EndvalueXAxisEdit, ResolutionFitCurvesEdit, InterpolateTemperatureEdit, FittingCurveVoltageEdit})
-    connect(e, &QSpinBox::valueChanged, this, repaint);
-  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-           ShowPointCurveCheckbox, ShowFitCurveCheckbox, ShowOnlyCurrentTemperatureCheckbox, ShowNoPointsCheckbox})
-    connect(b, &QAbstractButton::toggled, this, repaint);
-  connect(NoGridCheckbox, &QCheckBox::toggled, this, [this] { NoGridCheckboxClick(); });
+  CurveViewOptions o;
+  QWidget* w = BuildCurveViewOptions(this, o, 75, "V", [this] { PaintGraph(); });
+  EndvalueXAxisEdit = o.EndvalueXAxisEdit;
+  ResolutionFitCurvesEdit = o.ResolutionFitCurvesEdit;
+  ShowPointCurveCheckbox = o.ShowPointCurveCheckbox;
+  ShowFitCurveCheckbox = o.ShowFitCurveCheckbox;
+  InterpolateTemperatureEdit = o.InterpolateTemperatureEdit;
+  FittingCurveVoltageEdit = o.FittingCurveVoltageEdit;
+  ShowOnlyCurrentTemperatureCheckbox = o.ShowOnlyCurrentTemperatureCheckbox;
+  ShowNoPointsCheckbox = o.ShowNoPointsCheckbox;
+  NoGridCheckbox = o.NoGridCheckbox;
   return w;
 }
 
@@ -682,10 +531,12 @@ void TIGBTEditForm::PaintNow() {
 
 void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
   if (!Device || !tab->View->isVisible()) return;
-  Frame3DSpec f = tab->ViewFrame(EndvalueXAxisEdit->value() / 100.0);
-  f.zoom = 0.65 * ViewState.PaintScale / 100.0;  // room for the axis captions of the narrow view
-  Kit.Prepare3DDiagram(tab->View->size(), Host().AntiAliasMode(), f, ViewState);
-  Kit.FinishDiagram(tab->View);
+  const CurveViewKind kinds[] = {CurveViewKind::Conduction, CurveViewKind::SwitchOn, CurveViewKind::SwitchOnRg,
+                                 CurveViewKind::SwitchOff, CurveViewKind::SwitchOffRg};
+  CurveViewSettings o = ReadCurveViewSettings(*this, UseMicroJoule->isChecked(), tab->TemperatureBox);
+  o.zoomScale = 0.65;  // room for the axis captions of the narrow view
+  PaintCurveView(Kit, tab->View, tab->View->size(), Host().AntiAliasMode(), *Device, kinds[PageControl->indexOf(tab)],
+                 o, ViewState, StuetzpunkteForCoeffExport);
 }
 
 namespace {
@@ -747,7 +598,7 @@ namespace {
 QString OpenDeviceData(const QString& folder, const char* filter) {
   FileDialogSpec spec;
   spec.folder = folder;
-  spec.filter = QString::fromUtf8(filter);
+  spec.filter = qzt(filter);
   return Prompts().OpenFileName(spec);
 }
 
@@ -767,74 +618,42 @@ void TIGBTEditForm::ImportausQuorvelDatei1Click() {
 }
 
 void TIGBTEditForm::ImportausPLECSDatei1Click() {
-  const QString path =
-      OpenDeviceData(QCoreApplication::applicationDirPath(), "PLECS-Geräte-Daten (*.xml)|*.xml|Alle Dateien (*.*)|*.*");
+  const QString path = AskPlecsFile();
   if (!path.isEmpty()) ImportPLECSFile(path.toStdString());
 }
 
 void TIGBTEditForm::ExportinZephalonDatei1Click() {
-  if (!Device) return;
-  FileDialogSpec spec;
-  spec.folder = QString::fromStdString(Host().IGBTDatabasePath());
-  spec.filter = qzt(kIgbtFilter);
-  spec.defaultExt = QStringLiteral("zpg");
-  spec.fileName = DeviceManufacturerEdit->text() + "_" + DeviceNameEdit->text() + ".zpg";
-  const QString path = Prompts().SaveFileName(spec);
-  if (path.isEmpty()) return;
-  SaveDeviceFile(path.toStdString(), *Device, DeviceFileKind::IGBT, UserDecimalSeparator());
+  if (Device)
+    ExportDeviceFileCommand(*Device, ExchangeEditor::IGBT, DeviceManufacturerEdit->text(), DeviceNameEdit->text());
 }
+
+void TIGBTEditForm::ExportinPLECSDatei1Click() {
+  if (Device) ExportPlecsCommand(*Device);
+}
+
+void TIGBTEditForm::ExportinCSVDatei1Click() {
+  if (Device)
+    ExportCsvCommand(*Device, ExchangeEditor::IGBT, DeviceManufacturerEdit->text(), DeviceNameEdit->text(),
+                     UseMicroJoule->isChecked());
+}
+
+void TIGBTEditForm::ExportCoefficientsBtnClick() {
+  const int tab = PageControl->currentIndex();
+  const OrangeFit fit = tab == 0 ? OrangeFit::Conduction : tab <= 4 ? OrangeFit::Polynomial : OrangeFit::None;
+  CopyOrangeCurveCoefficients(StuetzpunkteForCoeffExport, fit, Device ? Device->ConductionLossTrendlineMethod : 0,
+                              InterpolateTemperatureEdit->value(), FittingCurveVoltageEdit->value());
+}
+
+void TIGBTEditForm::ExportAsMetafileBtnClick() { ExportViewPictureCommand(Kit); }
 
 void TIGBTEditForm::AktuelleDateiberschreiben1Click() {
-  if (!Device || LastPreConfigurationFile.empty()) return;
-  const QString question = qzt("Sollen die Daten in die Datei \"") + QString::fromStdString(LastPreConfigurationFile) +
-                           qzt("\" gespeichert werden?");
-  if (MessageDlgCaptions(question, MsgDlgType::Confirmation, mb::YesNo, {qzt("&Ja"), qzt("&Nein")}) != mrYes) return;
-  SaveDeviceFile(LastPreConfigurationFile, *Device, DeviceFileKind::IGBT, UserDecimalSeparator());
+  if (Device) OverwriteLastDeviceFile(LastPreConfigurationFile, *Device, DeviceFileKind::IGBT);
 }
-
-namespace {
-
-// Folders below the database folder and entries of one folder that the menu lists.
-constexpr int kMaxMenuDepth = 12;
-constexpr int kMaxMenuEntries = 2000;
-
-// Fills `menu` with the files below `folder`, a sub-menu per folder that
-// holds files somewhere below it. Returns whether anything was added.
-bool BuildDatabaseMenu(QMenu* menu, const QString& folder, int depth, int& budget,
-                       const std::function<void(const QString&)>& open) {
-  bool any = false;
-  const QFileInfoList entries =
-      QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
-  for (const QFileInfo& e : entries) {
-    if (--budget < 0) break;
-    if (e.isDir()) {
-      if (e.isSymLink() || depth >= kMaxMenuDepth) continue;
-      auto* sub = new QMenu(e.fileName(), menu);
-      sub->setIcon(ImageListIcon(img::Folder));
-      if (BuildDatabaseMenu(sub, e.filePath(), depth + 1, budget, open)) {
-        menu->addMenu(sub);
-        any = true;
-      } else {
-        delete sub;
-      }
-    } else {
-      QAction* a = menu->addAction(ImageListIcon(img::IGBTFile), e.fileName());
-      const QString path = e.filePath();
-      QObject::connect(a, &QAction::triggered, menu, Command([open, path] { open(path); }));
-      any = true;
-    }
-  }
-  return any;
-}
-
-}  // namespace
 
 void TIGBTEditForm::DatabaseMenuPopup() {
-  DatabaseMenu->clear();
-  for (QMenu* sub : DatabaseMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) delete sub;
-  int budget = kMaxMenuEntries;
-  BuildDatabaseMenu(DatabaseMenu, QString::fromStdString(Host().IGBTDatabasePath()), 0, budget,
-                    [this](const QString& path) { DatabaseMenuItemClick(path); });
+  FillDatabaseMenu(DatabaseMenu,
+                   ListDatabaseFolder(QString::fromStdString(Host().IGBTDatabasePath()), QStringLiteral("zpg")),
+                   ImageListIcon(img::IGBTFile), [this](const QString& path) { DatabaseMenuItemClick(path); });
 }
 
 void TIGBTEditForm::DatabaseMenuItemClick(const QString& path) {
@@ -880,103 +699,24 @@ void TIGBTEditForm::InsertZeroPointAll() {
 
 void TIGBTEditForm::CopyCoeffToGUI() {
   TCurveFamilyTab* tab = CurrentFamilyTab();
-  if (!Device || !tab || !tab->ValidCurve()) {
+  if (!Device || !tab) {
     Prompts().ShowMessage(qzt("Fehler bei Export!"));
     return;
   }
-  const char sep = UserDecimalSeparator();
-  auto number = [sep](double v) { return QString::fromStdString(FormatExponent(v, 18, 0, sep)); };
-  const QString method =
-      tab == ConductionTab && Device->ConductionLossTrendlineMethod == 0 ? QStringLiteral("Logarithmic")
-                                                                         : QStringLiteral("Polynomic");
-  const TCoefficients c = tab->Family().Coefficients(tab->SetIndex(), tab->SubIndex());
-  QStringList lines{QStringLiteral("Methode: ") + method,
-                    QStringLiteral("Temperature: ") + tab->TemperatureBox->currentText()};
-  if (tab->SubBox) lines << QStringLiteral("Voltage: ") + tab->SubBox->currentText();
-  lines << QStringLiteral("Alpha: ") + number(c.Alpha) << QStringLiteral("Beta: ") + number(c.Beta)
-        << QStringLiteral("Gamma: ") + number(c.Gamma)
-        << QStringLiteral(
-               "Comment: All coefficients are in basic units. So please use J, A/s or A. Dont use mJ, µJ or A/µs!");
-  QGuiApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
-  Prompts().ShowMessage(qzt("Daten wurden in die Zwischenablage kopiert."));
+  CopyCurveCoefficients(*tab, tab == ConductionTab && Device->ConductionLossTrendlineMethod == 0);
 }
 
-void TIGBTEditForm::RefreshZth() {
-  const TDevice& d = *Device;
-  const int n = static_cast<int>(std::min(d.Zth_r.size(), d.Zth_tau.size()));
-  QSignalBlocker block(ZthGrid);
-  ZthGrid->setColumnCount(std::max(n + 1, 2));
-  ZthGrid->setItem(0, 0, TitleCell(QStringLiteral("Zth(t)")));
-  ZthGrid->setItem(1, 0, TitleCell(QStringLiteral("R_i [K/W]")));
-  ZthGrid->setItem(2, 0, TitleCell(QStringLiteral("τ_i [s]")));
-  if (n == 0) {
-    for (int r = 0; r < 3; ++r) ZthGrid->setItem(r, 1, TitleCell(QStringLiteral("-")));
-    ZthGrid->resizeColumnsToContents();
-    return;
-  }
-  for (int i = 1; i <= n; ++i) {
-    ZthGrid->setItem(0, i, TitleCell(QStringLiteral("i=") + QString::number(i)));
-    ZthGrid->setItem(1, i, new QTableWidgetItem(ZthText(d.Zth_r[i - 1])));
-    ZthGrid->setItem(2, i, new QTableWidgetItem(ZthText(d.Zth_tau[i - 1])));
-  }
-  ZthGrid->resizeColumnsToContents();
-}
-
-void TIGBTEditForm::ZthCellChanged(QTableWidgetItem* item) {
-  if (GUIUpdate || !Device) return;
-  const int row = item->row(), column = item->column();
-  if (row < 1 || row > 2 || column < 1) return;
-  std::vector<double>& values = row == 1 ? Device->Zth_r : Device->Zth_tau;
-  if (column > static_cast<int>(values.size())) return;
-  const QString text = item->text();
-  const auto v = ReadCurveGridNumber(text);
-  if (!v) {
-    {
-      QSignalBlocker block(ZthGrid);
-      item->setText(ZthText(values[column - 1]));
-    }
-    Prompts().ErrorBox(qzt("\"%1\" ist keine Zahl (Zeile %2, Spalte \"%3\"); der Wert bleibt unverändert.")
-                           .arg(text)
-                           .arg(row == 1 ? QStringLiteral("R_i [K/W]") : QStringLiteral("τ_i [s]"))
-                           .arg(QStringLiteral("i=") + QString::number(column)));
-    return;
-  }
-  values[column - 1] = *v;
-}
-
-void TIGBTEditForm::ZthAddBtnClick() {
-  if (!Device) return;
-  const size_t n = std::min(Device->Zth_r.size(), Device->Zth_tau.size());
-  Device->Zth_r.resize(n);
-  Device->Zth_tau.resize(n);
-  Device->Zth_r.push_back(0);
-  Device->Zth_tau.push_back(0);
-  RefreshGUI();
-  UpdateControlStates();
-}
-
-void TIGBTEditForm::ZthRemoveBtnClick() {
-  if (!Device) return;
-  if (!Device->Zth_r.empty()) Device->Zth_r.pop_back();
-  if (!Device->Zth_tau.empty()) Device->Zth_tau.pop_back();
-  RefreshGUI();
-  UpdateControlStates();
-}
+void TIGBTEditForm::RefreshZth() { RefreshZthGrid(ZthGrid, *Device); }
 
 void TIGBTEditForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   UpperPages->setCurrentIndex(0);
   PageControl->setCurrentIndex(0);
-  if (!ZephalonFileToLoad.empty()) {
-    // Taken before the load, so a failed load is not repeated on the next device.
-    const std::string path = std::move(ZephalonFileToLoad);
-    ZephalonFileToLoad.clear();
-    RunCommand([&] { LoadDeviceFile(path); });
-  }
-  RunCommand([this] {
-    RefreshGUI();
-    UpdateControlStates();
-  });
+  ShowDeviceEditor(ZephalonFileToLoad, [this](const std::string& path) { LoadDeviceFile(path); },
+                   [this] {
+                     RefreshGUI();
+                     UpdateControlStates();
+                   });
   DeviceBezeichnungEdit->setFocus();
   DeviceBezeichnungEdit->selectAll();
   Timer1->start();

@@ -9,6 +9,7 @@
 
 #include "editors/curvefamilytab.h"
 #include "editors/curvefitcache.h"
+#include "editors/deviceeditparts.h"
 #include "engine/model.h"
 #include "platform/gui/diagram/diagram.h"
 #include "platform/gui/retranslatable.h"
@@ -65,9 +66,15 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   void ImportausPLECSDatei1Click();
   void ExportinZephalonDatei1Click();
   void AktuelleDateiberschreiben1Click();
+  void ExportinPLECSDatei1Click();
+  void ExportinCSVDatei1Click();
+  // The coefficients of the orange curve to the clipboard.
+  void ExportCoefficientsBtnClick();
+  // The picture of the shown curve view.
+  void ExportAsMetafileBtnClick();
   // Refills the database menu from the IGBT database folder.
   void DatabaseMenuPopup();
-  // A file of the database menu: remembered as the last loaded file, loaded.
+  // A file of the database menu: loaded, then remembered as the last loaded file.
   void DatabaseMenuItemClick(const QString& path);
   // The device file last loaded from the database menu (kept for later devices).
   std::string LastPreConfigurationFile;
@@ -81,8 +88,6 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   void InsertZeroPointCurrent();  // "0A/0mJ am Anfang eintragen (Nur aktuell)"
   void InsertZeroPointAll();      // "0A/0mJ am Anfang eintragen (Alle)"
   void CopyCoeffToGUI();
-  void ZthAddBtnClick();
-  void ZthRemoveBtnClick();
 
   // Upper page control.
   QTabWidget* UpperPages;
@@ -138,6 +143,8 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   DiagramViewState ViewState;
   DiagramKit Kit;
   CurveFitCache Fits;
+  // The orange curve of the view drawn last, SI units (coefficient export).
+  TStuetzpunkte StuetzpunkteForCoeffExport;
   bool GUIUpdate = false;
 
  protected:
@@ -147,18 +154,18 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
 
  private:
   QWidget* BuildHeadTab();
+  DeviceEditHooks Hooks();
   QWidget* BuildThermalTab();
   QWidget* BuildCommentTab();
   QWidget* BuildFormulasTab();
   QWidget* BuildOptions();
   void BuildFamilyTabs();
   TCurveFamilyTab* CurrentFamilyTab() const;
-  // Draws the view of `tab` (an empty frame over the family's ranges).
+  // Draws the curve view of `tab`.
   void PaintTab(TCurveFamilyTab* tab);
   void RefreshZth();
   // Takes over a device read from a file and shows it.
   void TakeDevice(TDevice&& device);
-  void ZthCellChanged(QTableWidgetItem* item);
   void TimerTick();
   bool paintPending_ = false;
   template <class F>
