@@ -90,6 +90,15 @@ class BatchRunsTest : public QObject {
       QCOMPARE(Engine().CircuitData[0].DCAC.fsw_ac, fsw);
     }
     QCOMPARE(prompts.Of(ScriptedPrompts::Kind::Error).size(), size_t(3));
+    // A project without a file is to be saved first; cancelling that ends the sweep.
+    m.CurrentProjectfile.clear();
+    SetRows(paramsweepform->ParamGrid, {"1500"});
+    paramsweepform->StapleSweepCheckbox->setChecked(false);
+    OnNextModal(paramsweepform, [] {}, true);
+    prompts.QueueCancel();
+    m.OptimizeAndCalcByFrequencyBtn->click();
+    QCOMPARE(prompts.Of(ScriptedPrompts::Kind::SaveFile).size(), size_t(1));
+    QCOMPARE(Engine().CircuitData[0].DCAC.fsw_ac, fsw);
     QVERIFY(!QFile::exists(dir.filePath("result.txt")));
     QVERIFY(!m.LongRunActive());
   }
