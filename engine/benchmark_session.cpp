@@ -71,7 +71,7 @@ bool TBenchmarkSession::BuildGrid(const TBenchmarkInputs& Inputs, char Sep, TSch
 }
 
 bool TBenchmarkSession::Run(const TBenchmarkInputs& Inputs) {
-  if (running_ || TBenchmarkRun::Active() || Host().LongRunActive()) return false;
+  if (running_ || TBenchmarkRun::Active()) return false;
   running_ = true;
   cancel_ = false;
   Host().LongRunBegin();

@@ -78,7 +78,7 @@ class TBenchmarkSession {
   TBenchmarkSession& operator=(const TBenchmarkSession&) = delete;
 
   // One run; returns when it has ended, however it ends. False without a run:
-  // a run or another long run of the main window is in progress. An error of the export
+  // a run is in progress. An error of the export
   // step ends the run and is passed on.
   bool Run(const TBenchmarkInputs& Inputs);
   // Stop: the threads end before their next power point; the presentation

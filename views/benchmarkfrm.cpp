@@ -520,7 +520,8 @@ bool Tbenchmarkform::StartCalc() { return session_->Run(Inputs()); }
 
 void Tbenchmarkform::StartCalcBtnClick() {
   RunCommand([this] {
-    if (!StartCalc()) Prompts().ShowMessage(qzt("Es läuft bereits eine Berechnung."));
+    // Another long run of the main window (or this one) is under way.
+    if (Host().LongRunActive() || !StartCalc()) Prompts().ShowMessage(qzt("Es läuft bereits eine Berechnung."));
   });
 }
 
