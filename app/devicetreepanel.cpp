@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/floatedit.h"
 #include "app/mainfrm.h"
@@ -48,7 +49,7 @@ TFloatEdit* NumberEdit(QWidget* parent, const char* name, double min, double max
   e->setAlignment(Qt::AlignRight);
   // Narrower than the widest value of the range allows, so the panel fits
   // beside the circuit panel.
-  e->setMinimumWidth(54);
+  e->setMinimumWidth(50);
   return e;
 }
 
@@ -58,6 +59,7 @@ TDeviceTreePanel::TDeviceTreePanel(Tmainform& main, QWidget* parent) : QGroupBox
   setObjectName(QStringLiteral("DeviceTreePanel"));
   BindText(this, " Installierte Bauteile ");
   auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(5, 5, 5, 5);
   auto* top = new QHBoxLayout;
 
   Model = new TDeviceTreeModel([this]() -> const TCircuitData* { return CurrentPreset(); }, this);
@@ -80,7 +82,6 @@ TDeviceTreePanel::TDeviceTreePanel(Tmainform& main, QWidget* parent) : QGroupBox
   VST->setColumnWidth(2, 100);
   VST->setColumnWidth(3, 64);
   VST->setColumnWidth(4, 52);
-  VST->header()->setSectionResizeMode(TDeviceTreeModel::ColName, QHeaderView::Stretch);
   top->addWidget(VST, 1);
   top->addWidget(BuildCommands());
   v->addLayout(top, 1);
@@ -88,6 +89,8 @@ TDeviceTreePanel::TDeviceTreePanel(Tmainform& main, QWidget* parent) : QGroupBox
 
   connect(VST->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { RunCommand([this] { UpdateSelectionControls(); }); });
+  connect(VST, &QTreeView::expanded, this, [this] { FitNameColumn(); });
+  connect(VST, &QTreeView::collapsed, this, [this] { FitNameColumn(); });
   connect(VST, &QTreeView::doubleClicked, this, [this] { RunCommand([this] { VSTDblClick(); }); });
   connect(VST, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { AddDeviceMenu->popup(VST->viewport()->mapToGlobal(p)); });
@@ -114,8 +117,10 @@ QWidget* TDeviceTreePanel::BuildCommands() {
 
   auto* devices = new QGroupBox(column);
   BindText(devices, " Halbleiter ");
-  auto* dv = new QVBoxLayout(devices);
+  // Two buttons a row, so the panel fits the window's height.
+  auto* dv = new QGridLayout(devices);
   dv->setContentsMargins(4, 4, 4, 4);
+  dv->setSpacing(2);
   AddDeviceBtn = CommandButton(devices, "cmd_add", "AddDeviceBtn", zt_noop("Neues Bauteil hinzufügen..."));
   AddDeviceMenu = new QMenu(this);
   AddDeviceMenu->setObjectName(QStringLiteral("AddDeviceMenu"));
@@ -133,13 +138,15 @@ QWidget* TDeviceTreePanel::BuildCommands() {
   DeviceConfigBtn = CommandButton(devices, "cmd_edit", "DeviceConfigBtn", zt_noop("Bauteil bearbeiten"));
   DeviceCopyBtn = CommandButton(devices, "cmd_copy", "DeviceCopyBtn", zt_noop("Bauteil kopieren"));
   DeviceDeleteBtn = CommandButton(devices, "cmd_delete", "DeviceDeleteBtn", zt_noop("Bauteil löschen"));
-  for (QToolButton* b : {AddDeviceBtn, DeviceConfigBtn, DeviceCopyBtn, DeviceDeleteBtn}) dv->addWidget(b);
+  QToolButton* const deviceButtons[] = {AddDeviceBtn, DeviceConfigBtn, DeviceCopyBtn, DeviceDeleteBtn};
+  for (int k = 0; k < 4; ++k) dv->addWidget(deviceButtons[k], k / 2, k % 2);
   v->addWidget(devices);
 
   auto* fractions = new QGroupBox(column);
   BindText(fractions, " Verlustanteil ");
-  auto* fv = new QVBoxLayout(fractions);
+  auto* fv = new QGridLayout(fractions);
   fv->setContentsMargins(4, 4, 4, 4);
+  fv->setSpacing(2);
   LossRelationAddBtn = CommandButton(fractions, "cmd_add", "LossRelationAddBtn",
                                      zt_noop("Neuen Verlustanteil für das aktuelle Bauteil hinzufügen"));
   LossRelationConfigBtn =
@@ -147,8 +154,9 @@ QWidget* TDeviceTreePanel::BuildCommands() {
   LossFractionCopyBtn = CommandButton(fractions, "cmd_copy", "LossFractionCopyBtn", zt_noop("Verlustanteil kopieren"));
   LossRelationDeleteBtn =
       CommandButton(fractions, "cmd_delete", "LossRelationDeleteBtn", zt_noop("Verlustanteil löschen"));
-  for (QToolButton* b : {LossRelationAddBtn, LossRelationConfigBtn, LossFractionCopyBtn, LossRelationDeleteBtn})
-    fv->addWidget(b);
+  QToolButton* const fractionButtons[] = {LossRelationAddBtn, LossRelationConfigBtn, LossFractionCopyBtn,
+                                          LossRelationDeleteBtn};
+  for (int k = 0; k < 4; ++k) fv->addWidget(fractionButtons[k], k / 2, k % 2);
   v->addWidget(fractions);
   v->addStretch(1);
 
@@ -171,15 +179,20 @@ QWidget* TDeviceTreePanel::BuildDevicePanel() {
   auto* panel = new QWidget(this);
   auto* h = new QHBoxLayout(panel);
   h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(4);
 
   auto* device = new QGroupBox(panel);
   BindText(device, " Halbleiterkonfiguration ");
   auto* dg = new QGridLayout(device);
-  dg->setHorizontalSpacing(4);
+  dg->setContentsMargins(5, 4, 5, 4);
+  dg->setHorizontalSpacing(3);
   RgonEdit = NumberEdit(device, "RgonEdit", 0, 100, 2, 0.1);
   RgoffEdit = NumberEdit(device, "RgoffEdit", 0, 100, 2, 0.1);
   RgRecEdit = NumberEdit(device, "RgRecEdit", 0, 100, 2, 0.1);
   difdtEdit = NumberEdit(device, "difdtEdit", 0.01, 1e6, 3, 0.1);
+  // Wide enough for values such as "1000,5" or "600,25".
+  difdtEdit->setMinimumWidth(difdtEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000,00")) +
+                             difdtEdit->sizeHint().height() + 8);
   tjmaxEdit = NumberEdit(device, "tjmaxEdit", 0, 300, 0);
   lossmultiplicatoredit = NumberEdit(device, "lossmultiplicatoredit", 0, 65535, 0);
   const QString ohm = QStringLiteral("Ω");
@@ -209,7 +222,8 @@ QWidget* TDeviceTreePanel::BuildDevicePanel() {
   auto* setup = new QGroupBox(panel);
   BindText(setup, " Preset-Parameter pro Bauteil ");
   auto* sg = new QGridLayout(setup);
-  sg->setHorizontalSpacing(4);
+  sg->setContentsMargins(5, 4, 5, 4);
+  sg->setHorizontalSpacing(3);
   presetdevicelbl = new QLabel(setup);
   presetdevicelbl->setObjectName(QStringLiteral("presetdevicelbl"));
   QFont bold = presetdevicelbl->font();
@@ -268,7 +282,19 @@ void TDeviceTreePanel::RebuildDeviceTree() {
   Model->Rebuild();
   VST->collapseAll();
   VST->setUpdatesEnabled(true);
+  FitNameColumn();
   UpdateSelectionControls();
+}
+
+void TDeviceTreePanel::FitNameColumn() {
+  // The name columns give the names shown the width they need (at least
+  // their design widths); a tree too narrow for them scrolls.
+  const int design[] = {150, 100};
+  const int columns[] = {0, TDeviceTreeModel::ColName};
+  for (int k = 0; k < 2; ++k) {
+    VST->resizeColumnToContents(columns[k]);
+    VST->setColumnWidth(columns[k], std::max(design[k], VST->columnWidth(columns[k])));
+  }
 }
 
 void TDeviceTreePanel::RepaintTree() { VST->viewport()->update(); }

@@ -130,6 +130,8 @@ class TDeviceTreePanel : public QGroupBox, public Retranslatable {
   void ApplyToAllPresets(std::optional<double> serial, std::optional<double> parallel,
                          std::optional<double> temperature);
   void RepaintPlotter();
+  // Widens the first column to the names shown.
+  void FitNameColumn();
 
   Tmainform& main_;
   int editorsOpen_ = 0;

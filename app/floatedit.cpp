@@ -1,8 +1,10 @@
 #include "app/floatedit.h"
 
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <algorithm>
 
 TFloatEdit::TFloatEdit(double minimum, double maximum, int decimals, QWidget* parent) : QDoubleSpinBox(parent) {
@@ -60,6 +62,16 @@ double TFloatEdit::Value() {
   return value();
 }
 
+void TFloatEdit::stepBy(int steps) {
+  if (hasStored_ && !Modified() && stored_ != value()) {
+    const double next = std::clamp(stored_ + steps * singleStep(), minimum(), maximum());
+    // A step never moves against its direction (from outside the range).
+    if ((steps > 0 && next > stored_) || (steps < 0 && next < stored_)) ChangeValue(next);
+    return;
+  }
+  QDoubleSpinBox::stepBy(steps);
+}
+
 void TFloatEdit::EditingFinished() {
   if (!typed_) return;
   typed_ = false;
@@ -100,6 +112,23 @@ QString TFloatEdit::textFromValue(double value) const {
     }
   }
   return Format(value, decimals());
+}
+
+QString TFloatEdit::CutOffText() const {
+  const QLineEdit* line = lineEdit();
+  const QString text = line->text();
+  const int room = line->contentsRect().width() - 4;
+  return line->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+bool TFloatEdit::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    const QString text = CutOffText();
+    if (text.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this);
+    return true;
+  }
+  return QDoubleSpinBox::event(event);
 }
 
 void TFloatEdit::Refresh() {

@@ -41,8 +41,14 @@ class TFloatEdit : public QDoubleSpinBox {
   // would make the edit as wide as its largest number).
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // An unchanged edit steps from the stored value it shows.
+  void stepBy(int steps) override;
+  // The edit's text when it is wider than the edit shows (a stored value
+  // finer than the decimals); empty otherwise. Shown as the tooltip.
+  QString CutOffText() const;
 
  protected:
+  bool event(QEvent* event) override;
   QString textFromValue(double value) const override;
 
  private:

@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QSpinBox>
 
+#include "app/devicetreepanel.h"
 #include "app/floatedit.h"
 #include "app/mainfrm.h"
 #include "app/presetpanel.h"
@@ -16,15 +16,13 @@
 
 namespace {
 
-// A value the edit cannot hold leaves it as it was (no clamping).
-bool Fits(const QDoubleSpinBox* e, double v) { return v >= e->minimum() && v <= e->maximum(); }
+RemoteRange RangeOf(const QDoubleSpinBox* e) { return {e->minimum(), e->maximum()}; }
 
 // The edits are written under GUIUpdate, so the preset panel's change
 // handlers do not commit the panel ("System berechnen" does that); the global
-// settings edits take effect through their own change handler.
-// A remote value counts as a change of its edit.
+// settings edits take effect through their own change handler. A remote value
+// counts as a change of its edit; it arrives checked against the edit's range.
 void SetEdit(Tmainform& main, TFloatEdit* e, double v) {
-  if (!Fits(e, v)) return;
   GuiGuard guard(main.GUIUpdate);
   e->ChangeValue(v);
 }
@@ -39,22 +37,47 @@ void TmainformRemote::SetUin(double v) { SetEdit(main_, main_.PresetPanel->UinEd
 void TmainformRemote::SetIinMax(double v) { SetEdit(main_, main_.PresetPanel->IinMaxEdit, v); }
 void TmainformRemote::SetUoutrms(double v) { SetEdit(main_, main_.PresetPanel->UoutrmsEdit, v); }
 void TmainformRemote::SetPout(double v) { SetEdit(main_, main_.PresetPanel->PoutEdit, v); }
-void TmainformRemote::SetGridFrequency(double v) { SetEdit(main_, main_.GridFrequencyEdit, v); }
+// The grid frequency edit is a floating-point one: it keeps the value as
+// sent, unrounded, as a value it shows; its change handler carries it into the
+// calculation settings.
+void TmainformRemote::SetGridFrequency(double v) {
+  TFloatEdit* e = main_.GridFrequencyEdit;
+  bool handled = false;
+  const auto watch = QObject::connect(e, &QDoubleSpinBox::valueChanged, [&handled] { handled = true; });
+  {
+    GuiGuard guard(main_.GUIUpdate);
+    e->ShowValue(v);
+  }
+  QObject::disconnect(watch);
+  if (!handled) main_.GlobalValuesEditChange();
+}
+
+size_t TmainformRemote::DeviceCount() const { return Engine().Devices.size(); }
+
+RemoteRange TmainformRemote::Range(int32_t command) const {
+  const TPresetPanel& p = *main_.PresetPanel;
+  switch (command) {
+    case cmdUin: return RangeOf(p.UinEdit);
+    case cmdIinMax: return RangeOf(p.IinMaxEdit);
+    case cmdUoutrms: return RangeOf(p.UoutrmsEdit);
+    case cmdPout: return RangeOf(p.PoutEdit);
+    case cmdHeatsinkTemp: return RangeOf(main_.HeatsinkTempEdit);
+    case cmdCosphi: return RangeOf(p.cosphiEdit);
+    case cmdGridFrequency: return RangeOf(main_.GridFrequencyEdit);
+    case cmdJunctionTemperature: return RangeOf(main_.DeviceTreePanel->JunctionTemperatureEdit);
+    default: return {0, 0};
+  }
+}
 
 void TmainformRemote::SetCosphi(double magnitude, bool capacitive) {
-  TFloatEdit* e = main_.PresetPanel->cosphiEdit;
-  if (!Fits(e, magnitude)) return;
   GuiGuard guard(main_.GUIUpdate);
   main_.PresetPanel->KapazitiveBlindleistungCheckbox->setChecked(capacitive);
-  e->ChangeValue(magnitude);
+  main_.PresetPanel->cosphiEdit->ChangeValue(magnitude);
 }
 
 void TmainformRemote::SetHeatsinkTemperature(double celsius) {
-  TFloatEdit* e = main_.HeatsinkTempEdit;
-  const double v = RoundHalfEven(celsius);
-  if (v < e->minimum() || v > e->maximum()) return;
   GuiGuard guard(main_.GUIUpdate);
-  e->ChangeValue(v);
+  main_.HeatsinkTempEdit->ChangeValue(RoundHalfEven(celsius));
 }
 
 void TmainformRemote::SetJunctionTemperature(const Guid& device, double celsius) {

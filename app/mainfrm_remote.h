@@ -12,6 +12,9 @@ class TmainformRemote : public IRemoteTarget {
 
   // The first show not yet done, a long run, or a modal window.
   bool Busy() const override;
+  size_t DeviceCount() const override;
+  // The range of the edit each command writes.
+  RemoteRange Range(int32_t command) const override;
   void SetUin(double volts) override;
   void SetIinMax(double amperes) override;
   void SetUoutrms(double volts) override;

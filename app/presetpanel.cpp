@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,6 +47,26 @@ const char* const TPresetPanel::kDCDCTypeCaptions[8] = {
     zt_noop("Bipolar-Hochsetzsteller (nur CCM)"), zt_noop("DualX-Hochsetzsteller (nur CCM)")};
 
 namespace {
+
+// Tabs only as wide as their texts need, so all five fit the panel's width in
+// every language.
+class TCompactTabBar : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize hint = QTabBar::tabSizeHint(index);
+    hint.setWidth(std::min(hint.width(), fontMetrics().horizontalAdvance(tabText(index)) + 22));
+    return hint;
+  }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+};
+
+class TCompactTabWidget : public QTabWidget {
+ public:
+  explicit TCompactTabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new TCompactTabBar(this)); }
+};
 
 // The grid's fixed columns of the DC/DC stages.
 enum DCDCColumn { ColNumber, ColName, ColType, ColPdc, ColUin, ColUout, ColFsw, ColLdc, DCDCColumns };
@@ -100,7 +121,7 @@ TPresetPanel::TPresetPanel(Tmainform& main, QWidget* parent) : QGroupBox(parent)
   for (QToolButton* b : {PresetAddBtn, PresetRemoveBtn, CopyPresetBtn, PresetRenameBtn}) h->addWidget(b);
   v->addLayout(h);
 
-  PageControl = new QTabWidget(this);
+  PageControl = new TCompactTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PresetPageControl"));
   // Pages taller than the panel scroll.
   auto scrolled = [this](QWidget* page) {
@@ -200,11 +221,15 @@ QWidget* TPresetPanel::BuildDCACPage() {
 QWidget* TPresetPanel::BuildCircuitPage() {
   auto* page = new QWidget(this);
   auto* g = new QGridLayout(page);
+  g->setVerticalSpacing(3);
+  g->setContentsMargins(3, 3, 3, 3);
   NrOfVoltageLevelsEdit = new TFloatEdit(2, 255, 0, page);
   NrOfVoltageLevelsEdit->setObjectName(QStringLiteral("NrOfVoltageLevelsEdit"));
   NumberOfPhasesEdit = new QComboBox(page);
   NumberOfPhasesEdit->setObjectName(QStringLiteral("NumberOfPhasesEdit"));
   NumberOfPhasesEdit->addItems({QString(), QString()});
+  // As wide as the texts of the current language.
+  NumberOfPhasesEdit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   AutoCalcACInductorCheckbox = new QCheckBox(page);
   AutoCalcACInductorCheckbox->setObjectName(QStringLiteral("AutoCalcACInductorCheckbox"));
   BindText(AutoCalcACInductorCheckbox, "AC-Induktivitäten automatisch berechnen");
@@ -358,6 +383,7 @@ void TPresetPanel::ShowCircuit(const TCircuitData& c) {
   SwitchFrequencyACEdit->ShowValue(a.fsw_ac);
   CurrentRippelACEdit->ShowValue(a.rac);
   InductorACEdit->setText(Q(a.Lac));
+  InductorACEdit->setCursorPosition(0);  // the start of the formula in view
 
   const TGeneral& g = c.General;
   NrOfVoltageLevelsEdit->ShowValue(g.NrOfVoltageLevels);

@@ -3,12 +3,20 @@
 // port of the settings, while "TCP-Server aktiv" is ticked, and refuses any
 // peer whose address is not a loopback one.
 //
-// Each connection keeps a receive buffer. Buffered bytes that are a whole
-// number of 28-byte commands ending with command 255 are executed at once as
-// one request; otherwise the server waits until no byte has arrived for the
-// quiet time, then executes a whole number of commands and drops anything
-// else. A buffer past the size limit closes its connection. While the target
-// is busy, requests wait in their buffers.
+// Each connection keeps a receive buffer. As soon as it holds whole 28-byte
+// commands up to a command 255 (with the commands 255 right after it), those
+// run as one request, one request per turn of the event loop, and the bytes
+// after them stay for the next; what remains runs (whole commands, no 255) or
+// is dropped once nothing has arrived for the quiet time. The answers of a request
+// are sent only when all of it succeeded; a request that fails is reported and
+// closes its connection. While the target is busy, requests wait in their
+// buffers; a client that closes its side meanwhile is taken as gone and its
+// requests are dropped, otherwise the answers are sent before the server closes
+// its side too.
+//
+// Limits: connections (further ones are closed at once), bytes waiting per
+// connection and in all, unsent answers per connection (reading from it stops
+// until the client reads), the idle time of a connection.
 #include <QHostAddress>
 #include <QObject>
 #include <memory>
@@ -16,7 +24,6 @@
 
 class IRemoteTarget;
 class QTcpServer;
-class QTcpSocket;
 class QTimer;
 
 // True for a peer the server accepts: a loopback address (IPv4 127/8, ::1 or
@@ -31,11 +38,21 @@ class RemoteControlServer : public QObject {
   // How often waiting requests look whether the target has become free.
   static constexpr int kRetryMs = 50;
 
+  struct Limits {
+    int connections = 64;
+    qsizetype buffer = kBufferLimit;      // bytes waiting on one connection
+    qsizetype totalBuffer = 16 << 20;     // bytes waiting on all connections
+    qsizetype unsent = 256 << 10;         // unsent answers before reading stops
+    int idleMs = 60000;                   // nothing received or sent
+  };
+
   explicit RemoteControlServer(QObject* parent = nullptr);
   ~RemoteControlServer() override;
 
   // What requests act on; without one, requests are read and dropped.
   void SetTarget(IRemoteTarget* target) { target_ = target; }
+  void SetLimits(const Limits& limits) { limits_ = limits; }
+  const Limits& GetLimits() const { return limits_; }
 
   // Starts listening on 127.0.0.1:port; listening again on the same port
   // changes nothing, another port restarts the server. False when the port
@@ -46,21 +63,27 @@ class RemoteControlServer : public QObject {
   bool IsListening() const;
   quint16 Port() const;
   QString ErrorString() const;
-  int ConnectionCount() const { return static_cast<int>(connections_.size()); }
+  int ConnectionCount() const;
 
  private:
   struct Connection;
-  void OnNewConnection();
-  void OnReadyRead(Connection* c);
+  class Listener;
+  void OnIncoming(qintptr fd);
+  void OnReadable(Connection* c);
+  bool ReadAvailable(Connection* c);
+  void Flush(Connection* c);
+  void UpdateReading(Connection* c);
   void Process(Connection* c);
   void ProcessAll();
-  void Execute(Connection* c, const QByteArray& bytes);
-  void Drop(Connection* c);
-  Connection* Find(const Connection* c) const;
+  bool Execute(Connection* c, const QByteArray& bytes);
+  void Close(Connection* c);
+  void Sweep();
+  qsizetype Buffered() const;
 
-  QTcpServer* server_;
+  Listener* server_;
   QTimer* retry_;
   IRemoteTarget* target_ = nullptr;
+  Limits limits_;
   std::vector<std::unique_ptr<Connection>> connections_;
   bool handling_ = false;
 };

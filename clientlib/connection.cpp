@@ -13,12 +13,12 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+}  // namespace
 
 int RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(left);
 }
-}  // namespace
 
 bool ZPConnection::Wait(short events, int timeoutMs) const {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

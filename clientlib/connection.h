@@ -1,7 +1,11 @@
 #pragma once
 // Blocking TCP client connection to the loopback address, with time limits.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+
+// Milliseconds left until `deadline`, 0 when it has passed.
+int RemainingMs(std::chrono::steady_clock::time_point deadline);
 
 class ZPConnection {
  public:

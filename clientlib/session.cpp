@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 std::optional<std::vector<Guid>> ParseIdList(std::string_view text) {
@@ -40,16 +41,22 @@ void ZPSession::SetDeviceCount(double count) {
   devCount_ = count >= 1.0 && count < kMaxDeviceCount + 1.0 ? static_cast<int>(std::trunc(count)) : 0;
 }
 
-bool ZPSession::EnsureConnected() {
+namespace {
+using Clock = std::chrono::steady_clock;
+}  // namespace
+
+bool ZPSession::EnsureConnected(int timeoutMs) {
   // Bytes waiting before a request are no answer to it: a fresh connection drops them.
   if (connection_.IsOpen() && connection_.HasPending()) connection_.Close();
   if (connection_.IsOpen()) return true;
   // Only a connection that ZPInit once established is made again.
   if (!wasConnected_ || port_ == 0) return false;
-  return connection_.Connect(static_cast<uint16_t>(port_), kConnectTimeoutMs);
+  return connection_.Connect(static_cast<uint16_t>(port_), std::min(kConnectTimeoutMs, timeoutMs));
 }
 
 double ZPSession::Calc(const double* inputs, double inputCount, double* outputs, double outputCount) {
+  // One time limit for the whole call: connecting again, sending and the answer.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
   if (devCount_ < 1 || inputs == nullptr) return -1.0;
   const auto ids = ParseIdList(idText_);
   if (!ids) return -1.0;
@@ -58,7 +65,7 @@ double ZPSession::Calc(const double* inputs, double inputCount, double* outputs,
   if (inputCount > 0 && std::trunc(inputCount) < static_cast<double>(7 + n)) return -1.0;
   if (outputCount > 0 && std::trunc(outputCount) < static_cast<double>(5 * n)) return -1.0;
   if (lookedUp > 0 && outputs == nullptr) return -1.0;
-  if (!EnsureConnected()) return -1.0;
+  if (!EnsureConnected(RemainingMs(deadline))) return -1.0;
 
   std::vector<TZPCommand> request;
   request.reserve(8 + n);
@@ -66,13 +73,14 @@ double ZPSession::Calc(const double* inputs, double inputCount, double* outputs,
   for (size_t k = 0; k < n; ++k) request.push_back({cmdJunctionTemperature, (*ids)[k], inputs[7 + k]});
   request.push_back({cmdCalculate, Guid{}, 0.0});
   const auto bytes = EncodeZPCommands(request);
-  if (!connection_.SendAll(bytes.data(), bytes.size(), kAnswerTimeoutMs)) {
+  if (!connection_.SendAll(bytes.data(), bytes.size(), RemainingMs(deadline))) {
     connection_.Close();
     return -1.0;
   }
 
   std::vector<uint8_t> answer(static_cast<size_t>(devCount_) * kZPLossesSize);
-  if (connection_.ReceiveExact(answer.data(), answer.size(), kAnswerTimeoutMs) != ZPConnection::Received::Complete) {
+  if (connection_.ReceiveExact(answer.data(), answer.size(), RemainingMs(deadline)) !=
+      ZPConnection::Received::Complete) {
     // The rest of a short or late answer must not become the next call's answer.
     connection_.Close();
     return -1.0;

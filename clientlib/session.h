@@ -17,6 +17,7 @@ std::optional<std::vector<Guid>> ParseIdList(std::string_view text);
 class ZPSession {
  public:
   static constexpr int kConnectTimeoutMs = 5000;
+  // The time limit of one ZPCalc call as a whole.
   static constexpr int kAnswerTimeoutMs = 10000;
   // Upper bound of the device count, which sizes the answer buffer.
   static constexpr int kMaxDeviceCount = 100000;
@@ -33,7 +34,7 @@ class ZPSession {
   void SetIdText(std::string text) { idText_ = std::move(text); }
 
  private:
-  bool EnsureConnected();
+  bool EnsureConnected(int timeoutMs);
 
   std::string idText_;
   ZPConnection connection_;

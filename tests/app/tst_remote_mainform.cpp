@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 #include "app/floatedit.h"
 #include "app/mainfrm.h"
@@ -91,6 +92,14 @@ class RemoteMainformTest : public QObject {
   }
 
  private slots:
+  void Reconnect() {
+    received_.clear();
+    client_ = std::make_unique<QTcpSocket>();
+    connect(client_.get(), &QTcpSocket::readyRead, this, [this] { received_ += client_->readAll(); });
+    client_->connectToHost(QHostAddress::LocalHost, M().tcpserver->Port());
+    QVERIFY(client_->waitForConnected(3000));
+  }
+
   void init() {
     RemoveSettings();
     prompts_ = std::make_unique<ScriptedPrompts>();
@@ -101,11 +110,7 @@ class RemoteMainformTest : public QObject {
     M().TCPPortEdit->setText(QString::number(FreePort()));
     M().TCPServerEnabledCheckbox->setChecked(true);
     QVERIFY(M().tcpserver->IsListening());
-    received_.clear();
-    client_ = std::make_unique<QTcpSocket>();
-    connect(client_.get(), &QTcpSocket::readyRead, this, [this] { received_ += client_->readAll(); });
-    client_->connectToHost(QHostAddress::LocalHost, M().tcpserver->Port());
-    QVERIFY(client_->waitForConnected(3000));
+    Reconnect();
   }
 
   void cleanup() {
@@ -179,24 +184,52 @@ class RemoteMainformTest : public QObject {
     QCOMPARE(Answer(3), answer);
   }
 
-  void ValuesTheEditsCannotHoldChangeNothing() {
+  // A value outside its edit's range fails the request before anything is
+  // written: a report, no answer, and the connection closes at once.
+  void ValuesTheEditsCannotHold_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<double>("value");
+    QTest::newRow("heatsink 0 °C") << 5 << 0.0;
+    QTest::newRow("heatsink 1001 °C") << 5 << 1001.0;
+    QTest::newRow("Uin 0") << 1 << 0.0;
+    QTest::newRow("Uoutrms -230") << 3 << -230.0;
+    QTest::newRow("Pout -1") << 4 << -1.0;
+    QTest::newRow("cosphi -1.5") << 6 << -1.5;
+    QTest::newRow("grid frequency 1e7") << 7 << 1e7;
+    QTest::newRow("junction -300") << 8 << -300.0;
+    QTest::newRow("junction 301") << 8 << 301.0;
+    QTest::newRow("IinMax not a number") << 2 << std::numeric_limits<double>::quiet_NaN();
+  }
+
+  void ValuesTheEditsCannotHold() {
+    QFETCH(int, code);
+    QFETCH(double, value);
     Tmainform& m = M();
     TPresetPanel& p = *m.PresetPanel;
-    const double uin = p.UinEdit->value(), uac = p.UoutrmsEdit->value(), cosphi = p.cosphiEdit->value(), frequency = m.GridFrequencyEdit->value();
-    const bool capacitive = p.KapazitiveBlindleistungCheckbox->isChecked();
-    const int heatsink = m.HeatsinkTempEdit->value();
+    const double uin = p.UinEdit->Value(), cosphi = p.cosphiEdit->Value(), frequency = m.GridFrequencyEdit->Value();
+    const double heatsink = m.HeatsinkTempEdit->Value();
     const int32_t tj = Temperature(m, kIgbt);
-    Send({Cmd(cmdUin, 0), Cmd(cmdUoutrms, -230), Cmd(cmdCosphi, -1.5), Cmd(cmdHeatsinkTemp, 0),
-          Cmd(cmdGridFrequency, 1e7), Cmd(cmdJunctionTemperature, -300, kIgbt),
-          Cmd(cmdJunctionTemperature, 1001, kIgbt), Cmd(cmdCalculate)});
-    QCOMPARE(Answer(3).size(), size_t(3));
-    QCOMPARE(p.UinEdit->value(), uin);
-    QCOMPARE(p.UoutrmsEdit->value(), uac);
-    QCOMPARE(p.cosphiEdit->value(), cosphi);
-    QCOMPARE(p.KapazitiveBlindleistungCheckbox->isChecked(), capacitive);
-    QCOMPARE(m.HeatsinkTempEdit->value(), heatsink);
-    QCOMPARE(m.GridFrequencyEdit->value(), frequency);
+    Send({Cmd(cmdUin, 333), Cmd(cmdHeatsinkTemp, 60), Cmd(code, value, kIgbt), Cmd(cmdCalculate)});
+    QTRY_COMPARE_WITH_TIMEOUT(client_->state(), QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY(received_.isEmpty());
+    QCOMPARE(Engine().Reports.back().Messagetext, std::string("Fehler bei TCP-Verarbeitung"));
+    QVERIFY(m.dxRibbonStatusBar1->PanelVisible(1));
+    QCOMPARE(p.UinEdit->Value(), uin);
+    QCOMPARE(p.cosphiEdit->Value(), cosphi);
+    QCOMPARE(m.HeatsinkTempEdit->Value(), heatsink);
+    QCOMPARE(m.GridFrequencyEdit->Value(), frequency);
     QCOMPARE(Temperature(m, kIgbt), tj);
+  }
+
+  // The grid frequency edit holds the value as sent.
+  void GridFrequencyIsNotRounded() {
+    Tmainform& m = M();
+    Send({Cmd(cmdGridFrequency, 50.123456789), Cmd(cmdCalculate)});
+    QCOMPARE(Answer(3).size(), size_t(3));
+    QCOMPARE(m.GridFrequencyEdit->Value(), 50.123456789);
+    QCOMPARE(m.GridFrequencyEdit->text().replace(',', '.'), QStringLiteral("50.123456789"));
+    QCOMPARE(Engine().CalcSettings.GridFrequency, 50.123456789);
+    QCOMPARE(Engine().CalcSettings.GridPeriod, 1 / 50.123456789);
   }
 
   void RequestsWaitWhileTheProgramIsBusy() {
@@ -229,7 +262,8 @@ class RemoteMainformTest : public QObject {
     m.PresetPanel->VariableGrid->SetCell(0, 2, QStringLiteral("zwei"));
     Send({Cmd(cmdUin, 330), Cmd(cmdCalculate)});
     QTRY_VERIFY_WITH_TIMEOUT(!Engine().Reports.empty(), 5000);
-    Pump(300);
+    // The server closes the connection, so the client learns it at once.
+    QTRY_COMPARE_WITH_TIMEOUT(client_->state(), QAbstractSocket::UnconnectedState, 3000);
     QVERIFY(received_.isEmpty());
     const TReport& r = Engine().Reports.back();
     QCOMPARE(r.Device, std::string("TCP-Server"));
@@ -240,6 +274,7 @@ class RemoteMainformTest : public QObject {
     // The error is not shown in a box, and the server goes on.
     QVERIFY(prompts_->Of(ScriptedPrompts::Kind::Error).empty());
     m.PresetPanel->VariableGrid->SetCell(0, 2, QStringLiteral("2,5"));
+    Reconnect();
     Send({Cmd(cmdCalculate)});
     QCOMPARE(Answer(3).size(), size_t(3));
     QCOMPARE(Current(m).General.Variables[0], 2.5);

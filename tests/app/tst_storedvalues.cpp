@@ -2,6 +2,7 @@
 // through the real window unchanged: opened, calculated and saved, the project
 // keeps its bytes and its losses equal the driver's; only an edit the user
 // changes applies its range.
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -175,6 +176,29 @@ class StoredValuesTest : public QObject {
     QCOMPARE(CurrentPreset(m).General.LevelVoltages, (std::vector<std::string>{"0", "Uin", "Uin/2"}));
     Type(p.NrOfVoltageLevelsEdit, QStringLiteral("2"));
     QCOMPARE(CurrentPreset(m).General.LevelVoltages, (std::vector<std::string>{"0", "Uin"}));
+  }
+
+  // What the panel converts on reading (Pacmax of 0 kW or less is 1 W, the
+  // phase item) applies to a changed control only.
+  void ConversionsOfChangedControlsOnly() {
+    auto program = StartProgram();
+    Tmainform& m = program->main();
+    Open(m, Fixture());
+    TPresetPanel& p = *m.PresetPanel;
+    CurrentPreset(m).DCAC.Pacmax = 0;
+    CurrentPreset(m).General.NrOfPhases = 2;
+    m.WriteCircuitToGUI();
+    m.CalcPLossBtn->click();
+    QCOMPARE(CurrentPreset(m).DCAC.Pacmax, 0.0);
+    QCOMPARE(int(CurrentPreset(m).General.NrOfPhases), 2);
+    QCOMPARE(p.NumberOfPhasesEdit->currentIndex(), 1);
+
+    p.PoutEdit->ChangeValue(0.5);
+    Type(p.PoutEdit, QStringLiteral("0"));
+    QCOMPARE(CurrentPreset(m).DCAC.Pacmax, 1.0);
+    p.NumberOfPhasesEdit->setCurrentIndex(0);
+    p.NumberOfPhasesEdit->setCurrentIndex(1);
+    QCOMPARE(int(CurrentPreset(m).General.NrOfPhases), 3);
   }
 
   void DevicePanelTypingCalculatesOnce() {

@@ -32,6 +32,10 @@ FakeServer::~FakeServer() {
 
 void FakeServer::AcceptLoop() {
   while (!stop_) {
+    if (!accepting_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
     pollfd p{listenFd_, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) continue;
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);

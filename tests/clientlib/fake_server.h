@@ -30,6 +30,8 @@ class FakeServer {
   ~FakeServer();
 
   uint16_t port() const { return port_; }
+  // While false, connections wait in the listen queue (8 places) unaccepted.
+  void SetAccepting(bool on) { accepting_ = on; }
   int Connections();
   size_t BytesReceived();
   std::vector<Request> Requests();
@@ -50,6 +52,7 @@ class FakeServer {
   int listenFd_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> accepting_{true};
   std::thread acceptThread_;
   std::mutex mutex_;
   std::condition_variable changed_;

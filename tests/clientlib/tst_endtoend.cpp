@@ -1,8 +1,10 @@
 // The real program and the client library together: zephalon runs offscreen
-// with a project and its remote-control server ticked on the default port, and
+// with a project and its remote-control server ticked on the default port
+// (tests/clientlib/own_network.sh gives it a network of its own), and
 // a C host program drives it through libZephalonLib.so. Every answer must equal
 // what the driver calculates for the same project.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -143,7 +145,11 @@ class EndToEndTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    if (!PortFree(kDefaultPort)) QSKIP("the default port 22090 is in use on this machine");
+    // The program's port is the default one (the port text is not stored), so
+    // the test cannot move: a taken port is a failure with its reason.
+    if (!PortFree(kDefaultPort))
+      QFAIL("port 22090 on 127.0.0.1 is in use by another program; the test needs it free "
+            "(ctest runs it in a network namespace of its own where the machine allows that)");
   }
 
   void cleanupTestCase() {
@@ -212,6 +218,20 @@ class EndToEndTest : public QObject {
     const HostRun other = RunHost(count, outputs, inputs);
     CompareWithDriver(other, listed, changed);
     QVERIFY(other.out != own.out);
+
+    // A heatsink temperature outside its edit's range (1..1000 °C) is refused:
+    // the program closes the connection, so the call ends with -1 at once and
+    // the outputs stay as they were.
+    std::vector<double> refused = inputs;
+    refused[4] = 0;
+    QElapsedTimer t;
+    t.start();
+    const HostRun none = RunHost(count, outputs, refused);
+    QCOMPARE(none.result, -1.0);
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(none.out, std::vector<double>(size_t(outputs), -777.0));
+    // The program goes on serving.
+    CompareWithDriver(RunHost(count, outputs, inputs), listed, changed);
 
     program_.kill();
     QVERIFY(program_.waitForFinished(10000));

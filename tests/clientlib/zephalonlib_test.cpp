@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <bit>
+#include <thread>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -271,6 +272,7 @@ TEST_F(ClientTest, StaleBytesNeverBecomeTheNextAnswer) {
   const std::vector<uint8_t> half(two.begin(), two.begin() + 200), rest(two.begin() + 200, two.end());
   const Case cases[] = {
       {"server closes mid-answer", 2, {{half}, 0, true}, -1.0, Untouched(10), 2},
+      {"server closes without an answer (a failed request)", 2, {{}, 0, true}, -1.0, Untouched(10), 2},
       {"rest arrives after the time-out", 2, {{half, rest}, ZPSession::kAnswerTimeoutMs + 800, false}, -1.0,
        Untouched(10), 2},
       {"answer longer than the count", 1, {{two}, 0, false}, 1.0, Concat({Values(0), Untouched(5)}), 2},
@@ -285,7 +287,11 @@ TEST_F(ClientTest, StaleBytesNeverBecomeTheNextAnswer) {
     Lib().CalcSetup(c.devCount);
     const auto in = Inputs(2);
     std::vector<double> out = Untouched(10);
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Lib().Calc(in.data(), 0, out.data(), 0), c.firstResult);
+    // A closed connection ends the call at once, not at the time limit.
+    if (c.first.close)
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ZPSession::kAnswerTimeoutMs / 2));
     EXPECT_EQ(out, c.firstOutputs);
 
     out = Untouched(10);
@@ -294,6 +300,59 @@ TEST_F(ClientTest, StaleBytesNeverBecomeTheNextAnswer) {
     EXPECT_EQ(server.Connections(), c.connections);
     Lib().Close();
   }
+}
+
+// The time limit holds for the call as a whole: connecting again to a server
+// that is slow to accept, and then its late answer, end the call at the limit,
+// although neither step alone passes it.
+TEST_F(ClientTest, TimeLimitHoldsForTheWholeCall) {
+  using Clock = std::chrono::steady_clock;
+  FakeServer server([](const std::vector<TZPCommand>&, int request) {
+    FakeServer::Reply r;
+    if (request == 0) {
+      r.close = true;  // no answer: the connection closes
+    } else {
+      r.pieces = {{}, FakeServer::Answer({{A, 0}})};
+      r.pauseMs = 8000;
+    }
+    return r;
+  });
+  StoreIds(Line(A));
+  Lib().Init(server.port());
+  Lib().CalcSetup(1);
+  const auto in = Inputs(1);
+  std::vector<double> out = Untouched(5);
+  EXPECT_EQ(Lib().Calc(in.data(), 0, out.data(), 0), -1.0);
+  ASSERT_TRUE(server.WaitClosed(1));
+
+  // A full listen queue: the next connection attempt waits for the repeat of
+  // its handshake (after 1 s and 3 s); the server accepts again after 2 s.
+  server.SetAccepting(false);
+  std::vector<int> queued;
+  for (int i = 0; i < 12; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(server.port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    queued.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::thread reopen([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    server.SetAccepting(true);
+  });
+  const auto start = Clock::now();
+  const double result = Lib().Calc(in.data(), 0, out.data(), 0);
+  const auto elapsed = Clock::now() - start;
+  reopen.join();
+  for (int fd : queued) close(fd);
+  EXPECT_EQ(result, -1.0);
+  EXPECT_EQ(out, Untouched(5));
+  EXPECT_GE(server.Requests().size(), 2u) << "the second request never reached the server";
+  EXPECT_LT(elapsed, std::chrono::milliseconds(ZPSession::kAnswerTimeoutMs + 1500));
+  Lib().Close();
 }
 
 TEST_F(ClientTest, SecondInitReleasesTheFirst) {

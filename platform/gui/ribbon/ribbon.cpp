@@ -36,6 +36,7 @@ QString SheetFor(RibbonStyle style, const QString& scheme) {
       "padding: 1px 3px; background: transparent; color: " + text + "; }"
       "QCheckBox { color: " + text + "; } QLabel { color: " + text + "; }"
       "QLabel#RibbonGroupCaption { color: #565e68; }"
+      "QToolButton[ribbon=\"true\"]:disabled, QCheckBox:disabled, QLabel:disabled { color: #9aa1ab; }"
       "QTabBar#RibbonTabBar { background: transparent; }"
       "QTabBar#RibbonTabBar::tab { background: transparent; color: " + text + "; "
       "padding: 4px 16px; margin-top: 3px; border: 1px solid transparent; border-bottom: none; }";

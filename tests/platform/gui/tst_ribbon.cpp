@@ -102,6 +102,18 @@ class RibbonTest : public QObject {
       const QColor grey = p.color(QPalette::Disabled, QPalette::Text), base = p.color(QPalette::Disabled, QPalette::Base);
       QVERIFY(std::abs(grey.lightness() - base.lightness()) > 60);
     }
+    // A disabled ribbon button is drawn differently from an enabled one.
+    RibbonGroup* group = ribbon.AddTab("Start", "StartTab")->AddGroup("Gruppe");
+    QToolButton* on = group->AddLargeButton("Befehl", QIcon(), "On");
+    QToolButton* off = group->AddLargeButton("Befehl", QIcon(), "Off");
+    off->setEnabled(false);
+    owner.resize(400, 160);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    for (int skin = 0; skin < kSkinCount; ++skin) {
+      ApplySkin(ribbon, skin);
+      QVERIFY2(on->grab().toImage() != off->grab().toImage(), qPrintable(QString::number(skin)));
+    }
   }
 
   void TabsGroupsAndTexts() {
