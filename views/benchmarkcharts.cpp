@@ -225,11 +225,6 @@ QSlider* Slider(QWidget* parent, const char* name) {
   return s;
 }
 
-// Marks drawn over the bars: one text per bar, kept in the chart's scene.
-struct BarMarks : QObject {
-  std::vector<QGraphicsSimpleTextItem*> items;
-};
-
 const char* kNames[3] = {"Chart3", "Chart1", "Chart2"};
 
 }  // namespace
@@ -283,10 +278,10 @@ QWidget* TBenchmarkCharts::BuildPage(Which w) {
     saveMenu_[w] = new QMenu(into);
     for (int vector = 0; vector < 2; ++vector) {
       QAction* a = copyMenu_[w]->addAction(QString());
-      BindText(a, vector ? "...als Metadatei (WMF)" : "...als Bitmap (BMP)");
+      BindText(a, vector ? zt_noop("...als Metadatei (WMF)") : zt_noop("...als Bitmap (BMP)"));
       connect(a, &QAction::triggered, this, [this, w, vector] { CopyChart(w, vector); });
       QAction* b = saveMenu_[w]->addAction(QString());
-      BindText(b, vector ? "...als Metadatei (WMF)" : "...als Bitmap (BMP)");
+      BindText(b, vector ? zt_noop("...als Metadatei (WMF)") : zt_noop("...als Bitmap (BMP)"));
       connect(b, &QAction::triggered, this, [this, w, vector] { SaveChart(w, vector); });
     }
     connect(CopyBtn[w], &QPushButton::clicked, this,
@@ -297,16 +292,16 @@ QWidget* TBenchmarkCharts::BuildPage(Which w) {
   const auto looks = [&](QGridLayout* g, int row, int& c, bool bars) {
     const QString n = QString::fromLatin1(kNames[w]);
     if (bars) {
-      RotatedFont[w] = Check(panel, "Gedrehte Beschriftung", false, "");
+      RotatedFont[w] = Check(panel, zt_noop("Gedrehte Beschriftung"), false, "");
       RotatedFont[w]->setObjectName(n + QStringLiteral("RotatedFontCheckbox"));
-      ShowRelative[w] = Check(panel, "Relative Größen darstellen", false, "");
+      ShowRelative[w] = Check(panel, zt_noop("Relative Größen darstellen"), false, "");
       ShowRelative[w]->setObjectName(n + QStringLiteral("ShowRelativeCheckbox"));
       g->addWidget(RotatedFont[w], row, c++);
       g->addWidget(ShowRelative[w], row, c++);
       connect(RotatedFont[w], &QCheckBox::toggled, this, [this, w] { ApplyMarks(w); });
       connect(ShowRelative[w], &QCheckBox::toggled, this, [this, w] { ApplyMarks(w); });
     }
-    DeactivateGradients[w] = Check(panel, "Verläufe deaktivieren", false, "");
+    DeactivateGradients[w] = Check(panel, zt_noop("Verläufe deaktivieren"), false, "");
     DeactivateGradients[w]->setObjectName(n + QStringLiteral("DeactivateGradientsCheckbox"));
     g->addWidget(DeactivateGradients[w], row, c++);
     connect(DeactivateGradients[w], &QCheckBox::toggled, this, [this, w](bool on) { SetGradients(w, !on); });
@@ -332,7 +327,7 @@ QWidget* TBenchmarkCharts::BuildPage(Which w) {
     Chart1DeviceSelectBox->setObjectName(QStringLiteral("Chart1DeviceSelectBox"));
     Chart1DeviceSelectBox->setEnabled(false);
     Chart1SumAllDeviceLossesCheckbox =
-        Check(panel, "Verluste aller Bauteile summiert anzeigen", true, "Chart1SumAllDeviceLossesCheckbox");
+        Check(panel, zt_noop("Verluste aller Bauteile summiert anzeigen"), true, "Chart1SumAllDeviceLossesCheckbox");
     grid->addWidget(Chart1CircuitDataIndexBox, 1, 0, 1, 2);
     grid->addWidget(Chart1DeviceSelectBox, 2, 0, 1, 2);
     grid->addWidget(Chart1SumAllDeviceLossesCheckbox, 3, 0, 1, 2);
@@ -364,7 +359,7 @@ QWidget* TBenchmarkCharts::BuildPage(Which w) {
     Chart1ZoomTrackbar->setValue(100);
     grid->addWidget(zl, row, 0);
     grid->addWidget(Chart1ZoomTrackbar, row++, 1);
-    Chart1ShowLossesCheckbox = Check(panel, "Verlustleistung anzeigen", false, "Chart1ShowLossesCheckbox");
+    Chart1ShowLossesCheckbox = Check(panel, zt_noop("Verlustleistung anzeigen"), false, "Chart1ShowLossesCheckbox");
     grid->addWidget(Chart1ShowLossesCheckbox, row++, 0, 1, 2);
     int c = 0;
     auto* looksRow = new QGridLayout;
@@ -675,13 +670,8 @@ void TBenchmarkCharts::FillBars(Which w) {
 void TBenchmarkCharts::ApplyMarks(Which w) {
   if (w == LossDistribution) return;
   QChart* c = charts_[w];
-  auto* marks = c->findChild<BarMarks*>();
-  if (!marks) {
-    marks = new BarMarks;
-    marks->setParent(c);
-  }
-  for (auto* i : marks->items) delete i;
-  marks->items.clear();
+  for (auto* i : marks_[w]) delete i;
+  marks_[w].clear();
   const char sep = UserDecimalSeparator();
   const bool rotated = RotatedFont[w]->isChecked(), relative = ShowRelative[w]->isChecked();
   const auto series = c->series();
@@ -725,7 +715,7 @@ void TBenchmarkCharts::ApplyMarks(Which w) {
         item->setPos(top.x() - br.width() / 2, top.y() - br.height() - 2);
       }
       item->setZValue(10);
-      marks->items.push_back(item);
+      marks_[w].push_back(item);
     }
   }
 }
@@ -812,7 +802,7 @@ void TBenchmarkCharts::ExportPicture(Which w, int preset, const QString& base, b
   }
   const auto write = [&](const QString& path) {
     if (!WriteChart(w, path))
-      throw std::runtime_error(qzt("Die Datei \"%1\" kann nicht geschrieben werden.").arg(path).toStdString());
+      throw std::runtime_error(qzt("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, qzt("Fehler beim Export oder nicht unterstütztes Grafikformat!")).toStdString());
   };
   if (vector) {
     SetGradients(w, false);

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
@@ -147,11 +148,12 @@ class TBenchmarkCharts : public QObject {
   void FillPie();
   void StyleChart(Which w);
   const TScharValues* grid_ = nullptr;
-  QWidget* pages_[3] = {};
+  QPointer<QWidget> pages_[3];
   QChart* charts_[3] = {};
   QChartView* views_[3] = {};
   QMenu* saveMenu_[3] = {};
   QMenu* copyMenu_[3] = {};
   bool threeD_ = false;
+  std::vector<class QGraphicsSimpleTextItem*> marks_[3];  // marks over the bars, owned by the chart
   class QTimer* chipTimer_;
 };

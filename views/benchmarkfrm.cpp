@@ -27,6 +27,8 @@
 #include "platform/gui/command.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
+#include "views/benchmarkcharts.h"
+#include "views/benchmarksurface.h"
 
 Tbenchmarkform* benchmarkform = nullptr;
 
@@ -91,9 +93,11 @@ Tbenchmarkform::Tbenchmarkform(QWidget* parent)
   BindText(this, "Benchmark Tool");
   resize(1160, 700);
   auto* v = new QVBoxLayout(this);
+  Charts = new TBenchmarkCharts(this);  // before the tabs, so it goes before their pages
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   v->addWidget(PageControl1);
+  Surface = new TBenchmarkSurface;
   for (int i = 0; i < PageCount; ++i) {
     QWidget* page = nullptr;
     switch (i) {
@@ -101,6 +105,10 @@ Tbenchmarkform::Tbenchmarkform(QWidget* parent)
       case Datenexport: page = BuildExportTab(); break;
       case Uebersicht: page = BuildOverviewTab(); break;
       case Einzelwerte: page = BuildSingleValuesTab(); break;
+      case Chipflaechenvergleich: page = Charts->ChipAreaPage(); break;
+      case Verlustverteilung: page = Charts->LossDistributionPage(); break;
+      case Schaltungsvergleich: page = Charts->ComparisonPage(); break;
+      case Oberflaechendiagramm: page = Surface; break;
       default: page = new QWidget(this); break;
     }
     PageControl1->addTab(page, QString());
@@ -292,7 +300,23 @@ QWidget* Tbenchmarkform::BuildExportTab() {
     BindText(ExportSurfaceGraphCheckbox[k], surfaces[k]);
     gl->addWidget(ExportSurfaceGraphCheckbox[k], k, 1);
   }
-  pics->setEnabled(false);
+  ExportVectorCheckbox = new QCheckBox(pics);
+  ExportVectorCheckbox->setObjectName(QStringLiteral("ExportVectorCheckbox"));
+  BindText(ExportVectorCheckbox, "Export als Vektorgrafik (wenn möglich)");
+  gl->addWidget(ExportVectorCheckbox, 3, 0);
+  CheckAllGraphsBtn = new QPushButton(pics);
+  BindText(CheckAllGraphsBtn, "Alle aktivieren");
+  UncheckAllGraphsBtn = new QPushButton(pics);
+  BindText(UncheckAllGraphsBtn, "Alle deaktivieren");
+  gl->addWidget(CheckAllGraphsBtn, 4, 0);
+  gl->addWidget(UncheckAllGraphsBtn, 4, 1);
+  for (QPushButton* b : {CheckAllGraphsBtn, UncheckAllGraphsBtn})
+    connect(b, &QPushButton::clicked, this, [this, on = b == CheckAllGraphsBtn] {
+      for (QCheckBox* c : {ExportChipareaGraphCheckbox, ExportLossdistributionGraphCheckbox,
+                           ExportCircuitComparisonGraphCheckbox, ExportSurfaceGraphCheckbox[0],
+                           ExportSurfaceGraphCheckbox[1], ExportSurfaceGraphCheckbox[2], ExportSurfaceGraphCheckbox[3]})
+        c->setChecked(on);
+    });
   v->addWidget(pics);
 
   auto* tpl = new QGroupBox(page);
@@ -389,6 +413,8 @@ bool Tbenchmarkform::eventFilter(QObject* watched, QEvent* event) {
 void Tbenchmarkform::Retranslate() {
   RetranslateBound(this);
   SetItemTexts();
+  Charts->Retranslate();
+  Surface->Retranslate();
 }
 
 void Tbenchmarkform::SetItemTexts() {
@@ -493,6 +519,37 @@ void Tbenchmarkform::ResultTextsChanged() {
 void Tbenchmarkform::SetClipboardLine(const std::string& line) { ClipboardCopyEdit->setText(Q(line)); }
 
 void Tbenchmarkform::CopyClipboardLine() { QApplication::clipboard()->setText(ClipboardCopyEdit->text()); }
+
+void Tbenchmarkform::PrepareViews() {
+  Charts->SetGrid(&session_->ScharValues);
+  Charts->PrepareComparisonCharts(session_->global_circuitdata_index);
+  Surface->SetGrid(&session_->ScharValues);
+  Surface->PrepareSurface(session_->global_circuitdata_index);
+}
+
+void Tbenchmarkform::SavePicture(TBenchmarkPicture which, int preset, const std::string& path) {
+  const QString base = QString::fromStdString(path);
+  const bool vector = ExportVectorCheckbox->isChecked();
+  switch (which) {
+    case TBenchmarkPicture::Chiparea:
+      PageControl1->setCurrentIndex(Chipflaechenvergleich);
+      Charts->ExportPicture(TBenchmarkCharts::ChipArea, -1, base, vector);
+      break;
+    case TBenchmarkPicture::Lossdistribution:
+      PageControl1->setCurrentIndex(Verlustverteilung);
+      Charts->ExportPicture(TBenchmarkCharts::LossDistribution, preset, base, vector);
+      break;
+    case TBenchmarkPicture::CircuitComparison:
+      PageControl1->setCurrentIndex(Schaltungsvergleich);
+      Charts->ExportPicture(TBenchmarkCharts::Comparison, -1, base, vector);
+      break;
+    default:
+      PageControl1->setCurrentIndex(Oberflaechendiagramm);
+      Surface->ExportMap(SfEtaMaxPreset + static_cast<int>(which) - static_cast<int>(TBenchmarkPicture::SurfaceMaxEta),
+                         base);
+      break;
+  }
+}
 
 void Tbenchmarkform::JumpToPage(int page) {
   if (page >= 0 && page < PageCount) PageControl1->setCurrentIndex(page);

@@ -20,6 +20,8 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class TBenchmarkCharts;
+class TBenchmarkSurface;
 
 class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkView {
   Q_OBJECT
@@ -77,6 +79,12 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   QCheckBox* ExportLossdistributionGraphCheckbox;
   QCheckBox* ExportCircuitComparisonGraphCheckbox;
   QCheckBox* ExportSurfaceGraphCheckbox[4];
+  QCheckBox* ExportVectorCheckbox;
+  QPushButton* CheckAllGraphsBtn;
+  QPushButton* UncheckAllGraphsBtn;
+  // Tabs "Chipflächenvergleich", "Verlustverteilung", "Schaltungsvergleich", "Oberflächendiagramm".
+  TBenchmarkCharts* Charts;
+  TBenchmarkSurface* Surface;
   // Tabs "Übersicht" and "Einzelwerte".
   QTableWidget* ResultGrid;
   QPlainTextEdit* Memo1;
@@ -99,6 +107,8 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   void SetClipboardLine(const std::string& line) override;
   void CopyClipboardLine() override;
   void JumpToPage(int page) override;
+  void PrepareViews() override;
+  void SavePicture(TBenchmarkPicture which, int preset, const std::string& path) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

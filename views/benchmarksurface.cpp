@@ -127,9 +127,9 @@ std::optional<SurfaceMatrix> BuildSurfaceMatrix(const TScharValues& grid, int f,
     s.yMin = 0, s.yMax = row[0].Pacmax;
     if (f == SfEta) s.zMin = eta.lo, s.zMax = eta.hi;
     else s.zMin = 0, s.zMax = plossMax;
-    s.xCaption = QStringLiteral("Eingangsspannung");
-    s.yCaption = QStringLiteral("Ausgangsleistung");
-    s.zCaption = f == SfEta ? QStringLiteral("Wirkungsgrad") : QStringLiteral("Verlustleistung");
+    s.xCaption = QString::fromUtf8(zt_noop("Eingangsspannung"));
+    s.yCaption = QString::fromUtf8(zt_noop("Ausgangsleistung"));
+    s.zCaption = f == SfEta ? QString::fromUtf8(zt_noop("Wirkungsgrad")) : QString::fromUtf8(zt_noop("Verlustleistung"));
     s.xDecimals = 0;
     s.minTicksX = static_cast<int>(grid[0][0].size());
   } else if (!perPreset) {
@@ -144,8 +144,8 @@ std::optional<SurfaceMatrix> BuildSurfaceMatrix(const TScharValues& grid, int f,
     s.yMin = uin.lo, s.yMax = uin.hi;
     if (loss) s.zMin = 0, s.zMax = plossMax;
     else s.zMin = q.lo, s.zMax = q.hi;
-    s.xCaption = QStringLiteral("cosphi");
-    s.yCaption = QStringLiteral("Eingangsspannung");
+    s.xCaption = QString::fromUtf8(zt_noop("cosphi"));
+    s.yCaption = QString::fromUtf8(zt_noop("Eingangsspannung"));
     s.xDecimals = 2;
     s.minTicksX = static_cast<int>(grid[0].size());
   } else {
@@ -171,13 +171,14 @@ std::optional<SurfaceMatrix> BuildSurfaceMatrix(const TScharValues& grid, int f,
     s.yMin = uin.lo, s.yMax = uin.hi;
     if (loss) s.zMin = 0, s.zMax = plossMax;
     else s.zMin = q.lo, s.zMax = q.hi;
-    s.xCaption = QStringLiteral("Schaltung");
-    s.yCaption = QStringLiteral("Eingangsspannung");
+    s.xCaption = QString::fromUtf8(zt_noop("Schaltung"));
+    s.yCaption = QString::fromUtf8(zt_noop("Eingangsspannung"));
     s.xDecimals = 0;
     s.minTicksX = n / 2;
   }
   if (f >= SfEtaMaxCosphi) {
-    static const char* z[4] = {"Maximaler Wirkungsgrad", "Maximale Verlustleistung", "Euro-Eta", "CEC-Eta"};
+    static const char* z[4] = {zt_noop("Maximaler Wirkungsgrad"), zt_noop("Maximale Verlustleistung"),
+                                zt_noop("Euro-Eta"), zt_noop("CEC-Eta")};
     s.zCaption = QString::fromLatin1(z[(f - SfEtaMaxCosphi) % 4]);
   }
   Widen(s.xMin, s.xMax);
@@ -311,7 +312,7 @@ TBenchmarkSurface::TBenchmarkSurface(QWidget* parent) : QWidget(parent) {
   g->setContentsMargins(0, 0, 0, 0);
   v->addWidget(panel);
   // Column 0-1: selection.
-  g->addWidget(Caption(panel, "Angezeigtes Schaltungspreset:"), 0, 0);
+  g->addWidget(Caption(panel, zt_noop("Angezeigtes Schaltungspreset:")), 0, 0);
   SurfaceCircuitDataIndexBox = new QComboBox(panel);
   SurfaceCircuitDataIndexBox->setObjectName(QStringLiteral("SurfaceCircuitDataIndexBox"));
   SurfaceCircuitDataIndexBox->setEnabled(false);
@@ -344,21 +345,21 @@ TBenchmarkSurface::TBenchmarkSurface(QWidget* parent) : QWidget(parent) {
   g->addWidget(SurfaceShowPlateausCheckbox, 4, 0, 1, 2);
   g->addWidget(SurfaceAutosetLimitsCheckbox, 5, 0, 1, 2);
   // Column 2-3: resolution and colour scale.
-  g->addWidget(Caption(panel, "Auflösung:"), 0, 2);
+  g->addWidget(Caption(panel, zt_noop("Auflösung:")), 0, 2);
   PivotResolutionEdit = IntSpin(panel, "PivotResolutionEdit", 1, 1, 4);
   g->addWidget(PivotResolutionEdit, 0, 3);
-  g->addWidget(Caption(panel, "Farbe oben:"), 1, 2);
+  g->addWidget(Caption(panel, zt_noop("Farbe oben:")), 1, 2);
   SurfaceColorTopEdit = Spin(panel, "SurfaceColorTopEdit", 99, 100, 2);
   SurfaceColorTopEdit->setSingleStep(0.05);
   g->addWidget(SurfaceColorTopEdit, 1, 3);
-  g->addWidget(Caption(panel, "Farbe unten:"), 2, 2);
+  g->addWidget(Caption(panel, zt_noop("Farbe unten:")), 2, 2);
   SurfaceColorBotEdit = Spin(panel, "SurfaceColorBotEdit", 96, 100, 2);
   SurfaceColorBotEdit->setSingleStep(0.05);
   g->addWidget(SurfaceColorBotEdit, 2, 3);
   // Columns 4-6: the 3-D view.
-  g->addWidget(Caption(panel, "Zoom:"), 0, 5);
-  g->addWidget(Caption(panel, "Abstand:"), 0, 6);
-  const char* axes[3] = {"X-Achse:", "Y-Achse:", "Z-Achse:"};
+  g->addWidget(Caption(panel, zt_noop("Zoom:")), 0, 5);
+  g->addWidget(Caption(panel, zt_noop("Abstand:")), 0, 6);
+  const char* axes[3] = {zt_noop("X-Achse:"), zt_noop("Y-Achse:"), zt_noop("Z-Achse:")};
   SurfaceZoomXEdit = Spin(panel, "SurfaceZoomXEdit", 100, 500, 2);
   SurfaceZoomYEdit = Spin(panel, "SurfaceZoomYEdit", 120, 500, 2);
   SurfaceZoomZEdit = Spin(panel, "SurfaceZoomZEdit", 80, 500, 2);
@@ -375,7 +376,7 @@ TBenchmarkSurface::TBenchmarkSurface(QWidget* parent) : QWidget(parent) {
     g->addWidget(zooms[i], i + 1, 5);
     g->addWidget(dists[i], i + 1, 6);
   }
-  g->addWidget(Caption(panel, "Zoom:"), 4, 4);
+  g->addWidget(Caption(panel, zt_noop("Zoom:")), 4, 4);
   SurfaceZoomEdit = Spin(panel, "SurfaceZoomEdit", 80, 500, 2);
   g->addWidget(SurfaceZoomEdit, 4, 5);
   SurfaceShowGridCheckbox = new QCheckBox(panel);
@@ -388,15 +389,15 @@ TBenchmarkSurface::TBenchmarkSurface(QWidget* parent) : QWidget(parent) {
   SurfaceShowFrameCheckbox->setChecked(true);
   g->addWidget(SurfaceShowGridCheckbox, 0, 7, 1, 3);
   g->addWidget(SurfaceShowFrameCheckbox, 1, 7, 1, 3);
-  SurfaceRotateZBtn = Button(panel, "SurfaceRotateZBtn", "90°", "Z-Achse um 90° drehen");
-  SurfaceSideViewBtn = Button(panel, "SurfaceSideViewBtn", "Seite", "Seitliche Ansicht");
-  SurfaceTopViewBtn = Button(panel, "SurfaceTopViewBtn", "Oben", "Nur Oberfläche zeigen");
+  SurfaceRotateZBtn = Button(panel, "SurfaceRotateZBtn", zt_noop("90°"), zt_noop("Z-Achse um 90° drehen"));
+  SurfaceSideViewBtn = Button(panel, "SurfaceSideViewBtn", zt_noop("Seite"), zt_noop("Seitliche Ansicht"));
+  SurfaceTopViewBtn = Button(panel, "SurfaceTopViewBtn", zt_noop("Oben"), zt_noop("Nur Oberfläche zeigen"));
   g->addWidget(SurfaceRotateZBtn, 2, 7);
   g->addWidget(SurfaceSideViewBtn, 2, 8);
   g->addWidget(SurfaceTopViewBtn, 2, 9);
-  SurfaceCopyToClipboardBtn = Button(panel, "SurfaceCopyToClipboardBtn", "Kopieren",
-                                     "Diagramm in Zwischenablage kopieren...");
-  SurfaceSaveToFileBtn = Button(panel, "SurfaceSaveToFileBtn", "Speichern", "Diagramm in Datei speichern...");
+  SurfaceCopyToClipboardBtn = Button(panel, "SurfaceCopyToClipboardBtn", zt_noop("Kopieren"),
+                                     zt_noop("Diagramm in Zwischenablage kopieren..."));
+  SurfaceSaveToFileBtn = Button(panel, "SurfaceSaveToFileBtn", zt_noop("Speichern"), zt_noop("Diagramm in Datei speichern..."));
   g->addWidget(SurfaceCopyToClipboardBtn, 3, 7, 1, 2);
   g->addWidget(SurfaceSaveToFileBtn, 4, 7, 1, 2);
   g->setColumnStretch(10, 1);
@@ -612,12 +613,12 @@ void TBenchmarkSurface::DrawSurface(QSize box, int m) {
   // Tick labels, moved outwards from the box centre by the label distances.
   kit_.SetFontPixels(QStringLiteral("DejaVu Sans"), 11.0 * m);
   const QPointF centre = kit_.Project3D((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
-  const auto put = [&](int axis, double x, double y, double z, const QString& text, int dist) {
+  const auto put = [&](int axis, double x, double y, double z, const QString& text, int dist, bool caption = false) {
     QPointF p = kit_.Project3D(x, y, z);
     QPointF d = p - centre;
     const double l = std::hypot(d.x(), d.y());
     if (l > 1e-9) p += d / l * (dist * m * 0.5);
-    kit_.TextPx(p, Qt::AlignCenter, text, Qt::black, QString::fromLatin1(axis == 0 ? "tick-x" : axis == 1 ? "tick-y" : "tick-z"));
+    kit_.TextPx(p, Qt::AlignCenter, text, Qt::black, QString::fromLatin1(caption ? "caption-" : "tick-") + QLatin1Char("xyz"[axis]));
   };
   const auto ticks = [](double lo, double hi, int minCount) {
     std::vector<double> r;
@@ -639,9 +640,9 @@ void TBenchmarkSurface::DrawSurface(QSize box, int m) {
   if (showZ)
     for (double z : ticks(z0, z1, 3))
       put(2, x0, y0, z, SurfaceTickLabel(f, 2, z, 2, Engine().CircuitData, sep), SurfaceZLblDistanceEdit->value());
-  put(0, (x0 + x1) / 2, y0, z0, qzt(s.xCaption.toStdString()), SurfaceXLblDistanceEdit->value() + 60);
-  put(1, x1, (y0 + y1) / 2, z0, qzt(s.yCaption.toStdString()), SurfaceYLblDistanceEdit->value() + 60);
-  if (showZ) put(2, x0, y0, (z0 + z1) / 2, qzt(s.zCaption.toStdString()), SurfaceZLblDistanceEdit->value() + 60);
+  put(0, (x0 + x1) / 2, y0, z0, qzt(s.xCaption.toStdString()), SurfaceXLblDistanceEdit->value() + 60, true);
+  put(1, x1, (y0 + y1) / 2, z0, qzt(s.yCaption.toStdString()), SurfaceYLblDistanceEdit->value() + 60, true);
+  if (showZ) put(2, x0, y0, (z0 + z1) / 2, qzt(s.zCaption.toStdString()), SurfaceZLblDistanceEdit->value() + 60, true);
 
   // Colour legend at the right edge.
   kit_.GradientRect(QRectF(W - 40 * m, 0, 32 * m, H / 2), s.high, s.mid, QStringLiteral("legend-bar"));
@@ -868,5 +869,5 @@ void TBenchmarkSurface::ExportMap(int f, const QString& path) {
   SurfaceShownFunctionComboboxChange();
   if (Plot->width() < 100 || Plot->height() < 100) Plot->resize(800, 500);
   if (!WriteView(path))
-    throw std::runtime_error(qzt("Die Datei \"%1\" kann nicht geschrieben werden.").arg(path).toStdString());
+    throw std::runtime_error(qzt("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, qzt("Fehler beim Export oder nicht unterstütztes Grafikformat!")).toStdString());
 }
