@@ -407,15 +407,12 @@ QWidget* TBenchmarkCharts::BuildPage(Which w) {
     grid->setColumnStretch(col, 1);
     outer->addWidget(view, 1);
     outer->addWidget(panel);
-    // Two series on two value axes; each holds four sets (three of them empty
-    // in one series), so the bars of one preset stand side by side.
+    // Two series on two value axes; Qt Charts sets bar series of one category
+    // axis side by side, so the four bars of one preset stand together.
     auto* left = new QBarSeries(chart);
     auto* right = new QBarSeries(chart);
-    const char* names[4] = {"PlossMax", "EuroEta", "CecEta", "EtaMax"};
-    for (int i = 0; i < 4; ++i) {
-      left->append(new QBarSet(QString::fromLatin1(names[i])));
-      right->append(new QBarSet(QString::fromLatin1(names[i])));
-    }
+    left->append(new QBarSet(QStringLiteral("PlossMax")));
+    for (const char* name : {"EuroEta", "CecEta", "EtaMax"}) right->append(new QBarSet(QString::fromLatin1(name)));
     chart->addSeries(left);
     chart->addSeries(right);
     for (QSlider* s : {Chart2cosphiTrackbar, Chart2UinTrackbar})
@@ -471,12 +468,10 @@ void TBenchmarkCharts::StyleChart(Which w) {
     s->barSets()[0]->setBrush(barBrush(chartcolors::LightRed, chartcolors::Red));
     s->barSets()[1]->setBrush(barBrush(chartcolors::LightBlue, chartcolors::Blue));
   } else if (w == Comparison) {
-    const QColor colors[4] = {chartcolors::Red, chartcolors::Yellow, chartcolors::Orange, chartcolors::Lime};
-    for (int k = 0; k < 2; ++k) {
-      auto* s = static_cast<QBarSeries*>(series.value(k));
-      for (int i = 0; i < 4; ++i)
-        s->barSets()[i]->setBrush(i == 0 ? barBrush(chartcolors::LightRed, chartcolors::Red) : QBrush(colors[i]));
-    }
+    static_cast<QBarSeries*>(series.value(0))->barSets()[0]->setBrush(barBrush(chartcolors::LightRed, chartcolors::Red));
+    const QColor colors[3] = {chartcolors::Yellow, chartcolors::Orange, chartcolors::Lime};
+    auto* right = static_cast<QBarSeries*>(series.value(1));
+    for (int i = 0; i < 3; ++i) right->barSets()[i]->setBrush(colors[i]);
   }
 }
 
@@ -497,7 +492,7 @@ void TBenchmarkCharts::PrepareComparisonCharts(int currentPreset) {
         b4(Chart1PacTrackbar), b5(Chart2cosphiTrackbar), b6(Chart2UinTrackbar);
     Chart1CircuitDataIndexBox->clear();
     for (const TCircuitData& c : Engine().CircuitData) Chart1CircuitDataIndexBox->addItem(Q(c.Description));
-    Chart1CircuitDataIndexBox->setCurrentIndex(currentPreset);
+    Chart1CircuitDataIndexBox->setCurrentIndex(currentPreset >= 0 ? currentPreset : 0);
     const int rows = static_cast<int>(g[0].size()) - 1, pts = static_cast<int>(g[0][0].size()) - 1;
     const int pac = static_cast<int>(g[0][0][0].CalcValues.size()) - 1;
     Chart1cosphiTrackbar->setMaximum(rows);
@@ -636,10 +631,8 @@ void TBenchmarkCharts::FillBars(Which w) {
     const std::vector<ChartBar>* data[4] = {&comparison.PlossMax, &comparison.EuroEta, &comparison.CecEta,
                                             &comparison.EtaMax};
     const size_t n = comparison.PlossMax.size();
-    for (int i = 0; i < 4; ++i) {
-      setValues(left->barSets()[i], i == 0 ? data[0] : nullptr, n);
-      setValues(right->barSets()[i], i == 0 ? nullptr : data[i], n);
-    }
+    setValues(left->barSets()[0], data[0], n);
+    for (int i = 1; i < 4; ++i) setValues(right->barSets()[i - 1], data[i], n);
     for (const ChartBar& b : comparison.PlossMax) categories << b.label;
     auto* y = new QValueAxis;
     y->setTitleText(qzt("Verlustleistung [kW]"));
@@ -659,10 +652,6 @@ void TBenchmarkCharts::FillBars(Which w) {
     c->addAxis(cat, Qt::AlignBottom);
     left->attachAxis(cat);
     right->attachAxis(cat);
-    // One legend entry per quantity, in its bars' colour.
-    const auto lm = c->legend()->markers(left), rm = c->legend()->markers(right);
-    for (int i = 0; i < lm.size(); ++i) lm[i]->setVisible(i == 0);
-    for (int i = 0; i < rm.size(); ++i) rm[i]->setVisible(i != 0);
   }
   ApplyMarks(w);
 }
@@ -686,7 +675,7 @@ void TBenchmarkCharts::ApplyMarks(Which w) {
   } else {
     auto* l = static_cast<QBarSeries*>(series.value(0));
     auto* r = static_cast<QBarSeries*>(series.value(1));
-    sets = {{l, 0}, {r, 1}, {r, 2}, {r, 3}};
+    sets = {{l, 0}, {r, 0}, {r, 1}, {r, 2}};
     data = {&comparison.PlossMax, &comparison.EuroEta, &comparison.CecEta, &comparison.EtaMax};
     units = {QStringLiteral(" kW"), QStringLiteral(" %"), QStringLiteral(" %"), QStringLiteral(" %")};
   }
@@ -697,9 +686,12 @@ void TBenchmarkCharts::ApplyMarks(Which w) {
     if (bars.empty()) continue;
     const QStringList rel = RelativeMarks(bars);
     const int digits = w == ChipArea ? 2 : j == 0 ? 3 : 2;
-    const int slot = w == ChipArea ? static_cast<int>(j) : static_cast<int>(j);
+    const int slot = static_cast<int>(j);
     for (size_t i = 0; i < bars.size(); ++i) {
-      const double x = i - bw / 2 + (slot + 0.5) * bw / k;
+      // Bar series of one category axis stand side by side, each in its share.
+      const double x = w == ChipArea ? i - bw / 2 + (slot + 0.5) * bw / k
+                       : slot == 0   ? i - 0.25
+                                     : i + 0.125 + (slot - 0.5) * 0.25 / 3;
       const QPointF top = c->mapToPosition(QPointF(x, bars[i].value), sets[j].first);
       const QString text =
           relative ? rel[static_cast<int>(i)] : Q(FormatFixed(bars[i].value, 15, digits, sep)) + units[j];

@@ -477,7 +477,7 @@ void TBenchmarkSurface::PrepareSurface(int currentPreset) {
     const QSignalBlocker b(SurfaceCircuitDataIndexBox), b2(SurfaceCosphiTrackbar);
     SurfaceCircuitDataIndexBox->clear();
     for (const TCircuitData& c : Engine().CircuitData) SurfaceCircuitDataIndexBox->addItem(Q(c.Description));
-    SurfaceCircuitDataIndexBox->setCurrentIndex(currentPreset);
+    SurfaceCircuitDataIndexBox->setCurrentIndex(currentPreset >= 0 ? currentPreset : 0);
     SurfaceCosphiTrackbar->setMaximum(std::max(0, static_cast<int>((*grid_)[0].size()) - 1));
     SurfaceCosphiTrackbar->setValue(0);
   }
@@ -559,7 +559,7 @@ void TBenchmarkSurface::DrawSurface(QSize box, int m) {
                sz = SurfaceZoomZEdit->value() / 100;
   const double span = x1 - x0;
   kit_.Box3D(x0, x1, y0, y1, z0, z1, sx > 0 ? sy / sx * span / (y1 - y0) : 1,
-             sx > 0 ? sz / sx * span / (z1 - z0) : 0.5, SurfaceZoomEdit->value() / 80);
+             sx > 0 ? sz / sx * span / (z1 - z0) : 0.5, SurfaceZoomEdit->value() / 100 * 1.6);
   kit_.View3D(angleZ, 90 - angleX);
   for (int id : {100, 110, 120}) kit_.SetOption3D(id, 2);
   if (!showZ) kit_.SetOption3D(120, 0);
@@ -632,17 +632,27 @@ void TBenchmarkSurface::DrawSurface(QSize box, int m) {
   } else {
     xt = ticks(x0, x1, std::min(s.minTicksX, 10));
   }
+  // Labels along the edges nearest to the viewer; the Z labels at the corner
+  // farthest left on the screen.
+  const double xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
+  const double yNear = kit_.Depth3D(xm, y0, z0) < kit_.Depth3D(xm, y1, z0) ? y0 : y1;
+  const double xNear = kit_.Depth3D(x0, ym, z0) < kit_.Depth3D(x1, ym, z0) ? x0 : x1;
+  double zx = x0, zy = y0;
+  for (double cx : {x0, x1})
+    for (double cy : {y0, y1})
+      if (kit_.Project3D(cx, cy, z0).x() < kit_.Project3D(zx, zy, z0).x()) zx = cx, zy = cy;
   for (double x : xt)
-    put(0, x, y0, z0, SurfaceTickLabel(f, 0, x, s.xDecimals, Engine().CircuitData, sep),
+    put(0, x, yNear, z0, SurfaceTickLabel(f, 0, x, s.xDecimals, Engine().CircuitData, sep),
         SurfaceXLblDistanceEdit->value());
   for (double y : ticks(y0, y1, 2))
-    put(1, x1, y, z0, SurfaceTickLabel(f, 1, y, 0, Engine().CircuitData, sep), SurfaceYLblDistanceEdit->value());
+    put(1, xNear, y, z0, SurfaceTickLabel(f, 1, y, 0, Engine().CircuitData, sep), SurfaceYLblDistanceEdit->value());
   if (showZ)
     for (double z : ticks(z0, z1, 3))
-      put(2, x0, y0, z, SurfaceTickLabel(f, 2, z, 2, Engine().CircuitData, sep), SurfaceZLblDistanceEdit->value());
-  put(0, (x0 + x1) / 2, y0, z0, qzt(s.xCaption.toStdString()), SurfaceXLblDistanceEdit->value() + 60, true);
-  put(1, x1, (y0 + y1) / 2, z0, qzt(s.yCaption.toStdString()), SurfaceYLblDistanceEdit->value() + 60, true);
-  if (showZ) put(2, x0, y0, (z0 + z1) / 2, qzt(s.zCaption.toStdString()), SurfaceZLblDistanceEdit->value() + 60, true);
+      if (z > z0)  // the lowest one would stand on the X and Y labels of that corner
+        put(2, zx, zy, z, SurfaceTickLabel(f, 2, z, 2, Engine().CircuitData, sep), SurfaceZLblDistanceEdit->value());
+  put(0, xm, yNear, z0, qzt(s.xCaption.toStdString()), SurfaceXLblDistanceEdit->value() + 90, true);
+  put(1, xNear, ym, z0, qzt(s.yCaption.toStdString()), SurfaceYLblDistanceEdit->value() + 90, true);
+  if (showZ) put(2, zx, zy, z1, qzt(s.zCaption.toStdString()), SurfaceZLblDistanceEdit->value() + 60, true);
 
   // Colour legend at the right edge.
   kit_.GradientRect(QRectF(W - 40 * m, 0, 32 * m, H / 2), s.high, s.mid, QStringLiteral("legend-bar"));
