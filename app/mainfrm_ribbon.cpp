@@ -37,7 +37,7 @@ struct RibbonCommand {
   bool built;
 };
 constexpr RibbonCommand kRibbonCommands[] = {
-    {&Tmainform::PlotterRibbonBtn, false},               // function plotter
+    {&Tmainform::PlotterRibbonBtn, true},                // function plotter
     {&Tmainform::BenchmarkRibbonBtn, true},              // benchmark window
     {&Tmainform::OptimizeChipsBtn, false},               // chip optimiser
     {&Tmainform::OptimizeAndCalcByFrequencyBtn, false},  // parameter sweep

@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "app/floatedit.h"
 #include "app/mainfrm.h"
+#include "app/presetpanel.h"
 #include "app/progress2frm.h"
 #include "app/progressfrm.h"
 #include "engine/plugins.h"
@@ -222,6 +224,14 @@ std::string TmainformHost::DiodeDatabasePath() const { return S(main_.DiodeDatab
 std::string TmainformHost::CircuitDatabasePath() const { return S(main_.CircuitDatabasePath); }
 std::string TmainformHost::ProjectDatabasePath() const { return S(main_.ProjectDatabasePath); }
 std::string TmainformHost::CurrentProjectfile() const { return S(main_.CurrentProjectfile); }
+
+IHost::InputRange TmainformHost::InputRangeEdits() const {
+  const TPresetPanel& p = *main_.PresetPanel;
+  return {p.UinminEdit->value(), p.UinmaxEdit->value(), p.IinMaxEdit->value(),
+          p.PoutEdit->value(),   p.UmppmaxEdit->value(), p.PderateEdit->value()};
+}
+
+void TmainformHost::UpdateReportButton() { main_.UpdateReportButton(); }
 
 void TmainformHost::SetCurrentProjectFile(const std::string& path) {
   main_.CurrentProjectfile = Q(path);

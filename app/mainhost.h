@@ -58,6 +58,8 @@ class TmainformHost : public IHost {
   std::string CircuitDatabasePath() const override;
   std::string ProjectDatabasePath() const override;
   std::string CurrentProjectfile() const override;
+  InputRange InputRangeEdits() const override;
+  void UpdateReportButton() override;
   void SetCurrentProjectFile(const std::string& path) override;
   void ProjectSaveAs() override;
 

@@ -3,14 +3,20 @@
 //
 //   zephalon-driver calc FILE.zpj [--preset N]
 //   zephalon-driver eta FILE.zpj [--preset N]
+//   zephalon-driver device FILE (.zpg, .zpw or a PLECS .xml)
 //
 // calc prints one JSON document with the total loss, the devices' results, the
 // result rows and the reports of the calculation (the reports of reading the
 // file go to standard error, one line each); eta the European and CEC
-// weighted efficiencies in percent. Exit status: 0 done, 1 the file cannot be
+// weighted efficiencies in percent; device the device as its editor reads the
+// file (a PLECS file as the IGBT editor imports it), in SI units. Exit status:
+// 0 done, 1 the file cannot be
 // read, 2 bad arguments (also a preset number outside the list), 3 the
 // calculation failed.
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <vector>
 #include <cmath>
 #include <exception>
 #include <iostream>
@@ -18,7 +24,10 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/devicexml.h"
+#include "datafiles/plecsfile.h"
 #include "datafiles/projectfile.h"
+#include "engine/defaults.h"
 #include "engine/efficiency.h"
 #include "engine/losses.h"
 #include "engine/state.h"
@@ -31,6 +40,7 @@ constexpr int kDone = 0, kUnreadable = 1, kBadArguments = 2, kCalcFailed = 3;
 const char* const kUsage =
     "usage: zephalon-driver calc FILE.zpj [--preset N]\n"
     "       zephalon-driver eta FILE.zpj [--preset N]\n"
+    "       zephalon-driver device FILE.zpg|FILE.zpw|FILE.xml\n"
     "  calculates preset N (0-based, default 0) of the project and prints the\n"
     "  losses (calc) or the European and CEC efficiencies in percent (eta) as JSON\n";
 
@@ -134,8 +144,104 @@ std::optional<Arguments> Parse(int argc, char** argv) {
       return std::nullopt;
     }
   }
-  if ((a.command != "calc" && a.command != "eta") || a.file.empty()) return std::nullopt;
+  if ((a.command != "calc" && a.command != "eta" && a.command != "device") || a.file.empty()) return std::nullopt;
+  if (a.command == "device" && presetSeen) return std::nullopt;
   return a;
+}
+
+// ---- device
+
+std::string Points(const std::vector<double>& x, const std::vector<double>& y) {
+  std::string j = "[";
+  for (size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+    j += (i ? ", [" : "[") + Number(x[i]) + ", " + Number(y[i]) + "]";
+  return j + "]";
+}
+
+std::string Coefficients(const TCoefficients& c) {
+  return "{\"alpha\": " + Number(c.Alpha) + ", \"beta\": " + Number(c.Beta) + ", \"gamma\": " + Number(c.Gamma) + "}";
+}
+
+template <class R, class F>
+std::string List(const std::vector<R>& records, F item) {
+  std::string j = "[";
+  for (size_t i = 0; i < records.size(); ++i) j += (i ? ", " : "") + item(records[i]);
+  return j + "]";
+}
+
+// One set of a family over current: its rows, one per sub-set key.
+template <class R, class K>
+std::string Rows(const R& r, const std::vector<K>& keys, const char* keyName,
+                 const std::vector<std::vector<double>>& x, const std::vector<std::vector<double>>& y) {
+  std::string j = "[";
+  for (size_t i = 0; i < keys.size(); ++i) {
+    static const std::vector<double> none;
+    j += (i ? ", " : "") + std::string("{\"") + keyName + "\": " + Number(keys[i]) +
+         ", \"points\": " + Points(i < x.size() ? x[i] : none, i < y.size() ? y[i] : none) +
+         ", \"coefficients\": " + Coefficients(i < r.Coefficients.size() ? r.Coefficients[i] : TCoefficients{}) + "}";
+  }
+  return j + "]";
+}
+
+std::string DeviceJson(const TDevice& d) {
+  std::string j = "{\"type\": " + FormatInt(d.DeviceType) + ", \"name\": " + Quoted(d.Name) +
+                  ", \"manufacturer\": " + Quoted(d.Manufacturer) + ", \"identifier\": " + Quoted(d.Identifier) +
+                  ", \"chipsPerModule\": " + FormatInt(d.NumberOfParallelChipsPerModule) + ", \"rth\": [" +
+                  Number(d.Rth1) + ", " + Number(d.Rth2) + ", " + Number(d.Rth3) + "], \"foster\": [";
+  for (size_t i = 0; i < std::min(d.Zth_r.size(), d.Zth_tau.size()); ++i)
+    j += (i ? ", " : "") + std::string("{\"r\": ") + Number(d.Zth_r[i]) + ", \"tau\": " + Number(d.Zth_tau[i]) + "}";
+  j += "], \"conductionMethod\": " + FormatInt(d.ConductionLossTrendlineMethod) + ", \"families\": {";
+  j += "\"conduction\": " + List(d.ConductionLosses, [](const TConductionLosses& r) {
+         return "{\"temperature\": " + FormatInt(r.Temperature) + ", \"gateVoltage\": " + Number(r.GateVoltage) +
+                ", \"points\": " + Points(r.Currents, r.VoltageDrops) +
+                ", \"coefficients\": " + Coefficients(r.Coefficients) + "}";
+       });
+  j += ", \"switchOn\": " + List(d.SwitchingOnLosses, [](const TSwitchingOnLosses& r) {
+         return "{\"temperature\": " + FormatInt(r.Temperature) + ", \"gateResistor\": " + Number(r.GateOnResistor) +
+                ", \"rows\": " + Rows(r, r.Voltages, "voltage", r.Currents, r.Eon) + "}";
+       });
+  j += ", \"switchOff\": " + List(d.SwitchingOffLosses, [](const TSwitchingOffLosses& r) {
+         return "{\"temperature\": " + FormatInt(r.Temperature) + ", \"gateResistor\": " + Number(r.GateOffResistor) +
+                ", \"rows\": " + Rows(r, r.Voltages, "voltage", r.Currents, r.Eoff) + "}";
+       });
+  auto rg = [](const auto& r, const std::vector<double>& e) {
+    return "{\"temperature\": " + FormatInt(r.Temperature) + ", \"voltage\": " + FormatInt(r.Voltage) +
+           ", \"current\": " + FormatInt(r.Current) + ", \"points\": " + Points(r.Resistors, e) +
+           ", \"coefficients\": " + Coefficients(r.Coefficients) + "}";
+  };
+  j += ", \"switchOnRg\": " + List(d.SwitchingOnRgLosses, [&](const TSwitchingOnRgLosses& r) { return rg(r, r.Eon); });
+  j += ", \"switchOffRg\": " + List(d.SwitchingOffRgLosses, [&](const TSwitchingOffRgLosses& r) { return rg(r, r.Eoff); });
+  j += ", \"recovery\": " + List(d.SwitchingRecLosses, [](const TSwitchingRecLosses& r) {
+         return "{\"temperature\": " + FormatInt(r.Temperature) + ", \"gateResistor\": " + Number(r.GateOnResistor) +
+                ", \"rows\": " + Rows(r, r.Voltages, "voltage", r.Currents, r.Erec) + "}";
+       });
+  j += ", \"recoveryRg\": " + List(d.SwitchingRecRgLosses, [&](const TSwitchingRecRgLosses& r) { return rg(r, r.Erec); });
+  j += ", \"reverseRecoveryCharge\": " + List(d.SwitchingReverseRecoveryCharges, [](const TSwitchingReverseRecoveryCharges& r) {
+         return "{\"temperature\": " + FormatInt(r.Temperature) + ", \"voltage\": " + FormatInt(r.Voltage) +
+                ", \"rows\": " + Rows(r, r.Currents, "current", r.dIfdt, r.Qrr) + "}";
+       });
+  return j + "}}\n";
+}
+
+bool EndsWith(std::string s, std::string_view end) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Reads a device file as the editors do; throws with the reason on a refusal.
+TDevice ReadDevice(const std::string& file) {
+  if (EndsWith(file, ".xml")) {
+    TDevice d = NewDevice(DeviceIGBT);
+    ImportPLECSFile(file, d);
+    return d;
+  }
+  const bool diode = EndsWith(file, ".zpw");
+  TDevice d = NewDevice(diode ? DeviceDiode : DeviceIGBT);
+  if (!ReadDeviceFile(file, d, diode ? DeviceFileKind::Diode : DeviceFileKind::IGBT))
+    throw std::runtime_error(diode ? "the file holds no diode" : "the file holds no switch");
+  if (d.DeviceType != (diode ? DeviceDiode : DeviceIGBT))
+    throw std::runtime_error("the file's device type is " + FormatInt(d.DeviceType));
+  return d;
 }
 
 }  // namespace
@@ -145,6 +251,17 @@ int main(int argc, char** argv) {
   if (!args) {
     std::cerr << kUsage;
     return kBadArguments;
+  }
+  if (args->command == "device") {
+    std::string out;
+    try {
+      out = DeviceJson(ReadDevice(args->file));
+    } catch (const std::exception& e) {
+      std::cerr << "zephalon-driver: cannot read " << args->file << ": " << e.what() << "\n";
+      return kUnreadable;
+    }
+    std::cout << out;
+    return std::cout.good() ? kDone : kCalcFailed;
   }
   try {
     OpenProjectFile(args->file);

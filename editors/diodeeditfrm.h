@@ -1,20 +1,124 @@
 #pragma once
-// The diode editor, shown modally: it edits the device `Device` in place; a device
-// file named in ZephalonFileToLoad is read when it is shown.
+// The diode editor, shown modally: it edits the diode `Device` in place (the
+// caller keeps a copy and restores it unless the editor ends with OK); a
+// device file named in ZephalonFileToLoad is read when it is shown. Head,
+// thermal and comment pages, four curve-family tabs ("Uf(If)", "Erec(If)",
+// "Erec(Rg)", "Qrr(dIfdt)") with the datasheet digitiser and the scaling by
+// temperature, the display options of the curve views, and the overwrite of
+// the device file last taken from the database.
 #include <QDialog>
 #include <string>
-#include "engine/model.h"
 
+#include "editors/curvefamilytab.h"
+#include "editors/curvefitcache.h"
+#include "editors/curveimport.h"
+#include "editors/deviceeditparts.h"
+#include "engine/model.h"
+#include "platform/gui/diagram/diagram.h"
 #include "platform/gui/retranslatable.h"
 
-class TDiodeEditForm : public QDialog, public Retranslatable {
+class QCheckBox;
+class QMenu;
+class QTimer;
+
+class TDiodeEditForm : public QDialog, public Retranslatable, public CurveTabHost {
   Q_OBJECT
  public:
   explicit TDiodeEditForm(QWidget* parent = nullptr);
+  ~TDiodeEditForm() override;
   void Retranslate() override;
 
   PDevice Device = nullptr;
   std::string ZephalonFileToLoad;
+  // The device file last loaded from the database menu in this run.
+  std::string LastPreConfigurationFile;
+
+  // Writes the whole device into the controls and redraws the view.
+  void RefreshGUI() override;
+  // Default selections of the set lists and the enabled states.
+  void UpdateControlStates() override;
+  // Refits every curve of the diode, then RefreshGUI and UpdateControlStates.
+  void RecalcAndRefresh() override;
+  void SortCurves() override;
+  // Redraws the view of the current curve tab once the running command has ended.
+  void PaintGraph() override;
+  void PaintNow();
+  bool Updating() const override { return GUIUpdate; }
+
+  // Reads a diode file into the device (all or nothing) and refreshes.
+  void LoadDeviceFile(const std::string& path);
+  // Energies shown in µJ (true) or mJ.
+  double EnergyFactor() const;
+
+  // Commands.
+  void OKBtnClick();
+  void CopyCoeffToGUI();
+  // "Import aus Verlustkurve..." and "...(Tj) auswerten..." of a curve tab.
+  void ImportClick(TCurveFamilyTab* tab);
+  void ScaleClick(TCurveFamilyTab* tab);
+  // "Aktuelle Zephalon-Datei überschreiben...".
+  void OverwriteDeviceFileClick();
+
+  DeviceHeadPages Head;
+  // Shorthands into Head.
+  QTabWidget* UpperPages;
+  QLineEdit* DeviceManufacturerEdit;
+  QLineEdit* DeviceNameEdit;
+  QLineEdit* DeviceBezeichnungEdit;
+  QSpinBox* CurrentEdit;
+  QSpinBox* VoltageEdit;
+  QSpinBox* ChipCountEdit;
+  QDoubleSpinBox* ChipAreaEdit;
+  QLineEdit* DeviceIDEdit;
+  QDoubleSpinBox* Rth1Edit;
+  QDoubleSpinBox* Rth2Edit;
+  QDoubleSpinBox* Rth3Edit;
+  QTableWidget* ZthGrid;
+  QPushButton* ZthAddBtn;
+  QPushButton* ZthRemoveBtn;
+  QPlainTextEdit* commentonlossesdatamemo;
+  QPushButton* exportlossesdatabtn;
+  QMenu* ExportMenu;
+  QAction* OverwriteDeviceFileItem;
+
+  // Lower page control: tabs 0..3 the families, 4 the formulas.
+  QTabWidget* PageControl;
+  TCurveFamilyTab* ConductionTab;
+  TCurveFamilyTab* SwitchRecTab;
+  TCurveFamilyTab* SwitchRecRgTab;
+  TCurveFamilyTab* QrrTab;
+  QCheckBox* UseAlternativeInterpolationMethodCheckbox;
+
+  CurveViewOptions Options;
+
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
+  QCheckBox* AutoRotateCheckbox;
+  QCheckBox* UseMicroJoule;
+  QTimer* Timer1;
+
+  DiagramViewState ViewState;
+  DiagramKit Kit;
+  CurveFitCache Fits;
+  // The orange curve of the view drawn last, SI units (coefficient export).
+  TStuetzpunkte StuetzpunkteForCoeffExport;
+  bool GUIUpdate = false;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+
+ private:
+  void BuildFamilyTabs();
+  TCurveFamilyTab* CurrentFamilyTab() const;
+  // The curve the tab has selected, for the digitisers.
+  CurveTarget Target(const TCurveFamilyTab* tab) const;
+  void PaintTab(TCurveFamilyTab* tab);
+  void TimerTick();
+  template <class F>
+  void OnDevice(F&& body);
+  bool paintPending_ = false;
 };
 
 extern TDiodeEditForm* DiodeEditForm;

@@ -86,6 +86,14 @@ class IHost {
   virtual std::string ProjectDatabasePath() const { return {}; }
   // Path of the open project; empty when it has no file yet.
   virtual std::string CurrentProjectfile() const { return {}; }
+  // The preset panel's input-range edits as shown (read by the operating-area
+  // view at every paint): V, V, A, kW, V, %.
+  struct InputRange {
+    double Uinmin = 0, Uinmax = 0, Iinmax = 0, Pout = 0, Umppmax = 0, Pderate = 0;
+  };
+  virtual InputRange InputRangeEdits() const { return {}; }
+  // Shows the status bar's report button exactly when the report list is not empty.
+  virtual void UpdateReportButton() {}
 
   // ---- data files
   // A project was opened from `path`: the main window keeps it as the path of

@@ -18,6 +18,7 @@
 #include "app/support/devices.h"
 #include "app/support/program.h"
 #include "app/support/projects.h"
+#include "editors/diodeeditfrm.h"
 #include "editors/igbteditfrm.h"
 #include "engine/state.h"
 #include "platform/gui/prompts.h"
@@ -268,13 +269,57 @@ class ProjectCommandsTest : public QObject {
     QFile::copy(TestData("datafiles/igbt.zpg"), path);
     auto program = StartProgram();
     Tmainform& m = program->main();
-    // "Neuer Schalter" creates an IGBT and opens its editor.
-    auto edited = OnNextModal(IGBTEditForm, {}, false);
+    // "Neuer Schalter" creates an IGBT and opens its editor, which reads the file.
+    std::string nameInEditor;
+    auto edited = OnNextModal(IGBTEditForm, [&] { nameInEditor = IGBTEditForm->Device->Name; }, true);
     Drop(m, {path});
     QTRY_VERIFY(*edited);
-    QCOMPARE(QString::fromStdString(IGBTEditForm->ZephalonFileToLoad), path);
+    QCOMPARE(nameInEditor, std::string("HB-1200-300"));
+    QVERIFY(IGBTEditForm->ZephalonFileToLoad.empty());
     QCOMPARE(Engine().Devices.size(), size_t(1));
     QCOMPARE(Engine().Devices[0].DeviceType, uint8_t(DeviceIGBT));
+    QCOMPARE(Engine().Devices[0].Name, std::string("HB-1200-300"));
+  }
+
+  // A device file named on the command line opens in a new switch's editor with its data.
+  void CommandLineDeviceFileOpensWithItsData() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("modul.zpg");
+    QFile::copy(TestData("datafiles/igbt.zpg"), path);
+    auto program = CreateProgram({path});
+    std::string nameInEditor;
+    auto edited = OnNextModal(IGBTEditForm, [&] { nameInEditor = IGBTEditForm->Device->Name; }, true);
+    program->main().show();
+    QTRY_VERIFY(*edited);
+    QCOMPARE(nameInEditor, std::string("HB-1200-300"));
+    QCOMPARE(Engine().Devices.size(), size_t(1));
+    QCOMPARE(Engine().Devices[0].Name, std::string("HB-1200-300"));
+    QCOMPARE(Engine().Devices[0].ConductionLosses.size(), size_t(2));
+  }
+
+  // A diode file dropped or named on the command line opens in a new diode's editor with its data.
+  void DiodeFileOpensWithItsData_data() {
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("dropped") << true;
+    QTest::newRow("command line") << false;
+  }
+  void DiodeFileOpensWithItsData() {
+    QFETCH(bool, dropped);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Diode.zpw");
+    QFile::copy(TestData("datafiles/diode.zpw"), path);
+    auto program = dropped ? StartProgram() : CreateProgram({path});
+    std::string nameInEditor;
+    auto edited = OnNextModal(DiodeEditForm, [&] { nameInEditor = DiodeEditForm->Device->Name; }, true);
+    if (dropped) Drop(program->main(), {path});
+    else program->main().show();
+    QTRY_VERIFY(*edited);
+    QCOMPARE(nameInEditor, std::string("FD-1200-300"));
+    QVERIFY(DiodeEditForm->ZephalonFileToLoad.empty());
+    QCOMPARE(Engine().Devices.size(), size_t(1));
+    QCOMPARE(Engine().Devices[0].DeviceType, uint8_t(DeviceDiode));
+    QCOMPARE(Engine().Devices[0].Name, std::string("FD-1200-300"));
+    QCOMPARE(Engine().Devices[0].SwitchingRecLosses.empty(), false);
   }
 
   void RecentEntryOpensAnExistingFileOnly() {

@@ -7,6 +7,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/gui/diagram/diagrambox.h"
 #include "platform/gui/diagram/recorder.h"
@@ -114,7 +115,7 @@ QString TickLabel(double value, double step) {
   if (Finite(step) && step > 0) {
     for (int d = 0; d <= 4; ++d) {
       const double s = step * std::pow(10.0, d);
-      if (std::abs(s - std::nearbyint(s)) < 1e-6 * std::max(1.0, s)) {
+      if (std::abs(s - std::nearbyint(s)) < 1e-9 * std::max(1.0, s)) {
         dec = d;
         break;
       }
@@ -226,6 +227,8 @@ void DiagramKit::Start() {
   lastValid_ = false;
   legend_.clear();
   xAxis_ = yAxis_ = Axis{};
+  taken_.clear();
+  yCaption_.clear();
   have3d_ = false;
   titles3_ = {};
   plot_ = QRectF(QPointF(0, 0), QSizeF(buffer_.size()) * scale_);
@@ -352,11 +355,14 @@ QSizeF DiagramKit::TextSize(const QString& text) const {
 
 void DiagramKit::Title(const QString& text) {
   Flush();
-  DrawText(QPointF(size_.width() / 2, 12.0 * m_ * scale_), Qt::AlignHCenter | Qt::AlignTop, text, Qt::black,
-           QStringLiteral("title"));
+  const QPointF at(size_.width() / 2, 12.0 * m_ * scale_);
+  const QSizeF ts = TextSize(text);
+  if (!text.isEmpty()) taken_.push_back(QRectF(at.x() - ts.width() / 2, at.y(), ts.width(), ts.height()));
+  DrawText(at, Qt::AlignHCenter | Qt::AlignTop, text, Qt::black, QStringLiteral("title"));
 }
 
 void DiagramKit::SetPen(const QColor& c, double width) {
+  if (c == pen_ && width == penWidth_) return;  // the polyline goes on
   Flush();
   pen_ = c;
   penWidth_ = width;
@@ -533,6 +539,7 @@ void DiagramKit::DrawLegend(double centreX, double top) {
   w += space * (legend_.size() - 1);
   const double h = th + 2 * padY;
   const QRectF box(centreX * scale_ - w / 2, top * scale_, w, h);
+  taken_.push_back(box);
   if (Painting()) {
     painter_->setPen(MakePen(pen_, m_));
     painter_->setBrush(Qt::white);
@@ -558,8 +565,43 @@ void DiagramKit::DrawLegend(double centreX, double top) {
   }
 }
 
+void DiagramKit::DrawYCaption() {
+  if (yCaption_.isEmpty()) return;
+  const QString text = std::exchange(yCaption_, QString());
+  const QFont keep = font_;
+  const double keepPoints = fontPoints_;
+  font_ = yCaptionFont_;
+  fontPoints_ = yCaptionPoints_;
+  // Nearest the axis first: just above the plot area, then above the band of
+  // the legend, each from the left edge and only where neither the title nor
+  // the legend is; else inside the plot area (the margin is the tick labels').
+  const double u = m_ * scale_;
+  const QSizeF ts = TextSize(text);
+  const auto free = [&](double bottom) {
+    const QRectF r(4 * u, bottom - ts.height(), ts.width(), ts.height());
+    for (const QRectF& t : taken_)
+      if (t.intersects(r)) return false;
+    return r.top() >= 0;
+  };
+  const double nearAxis = plot_.top() - 3 * u, aboveLegend = std::min(nearAxis, 48 * u);
+  if (free(nearAxis)) {
+    DrawText(QPointF(4 * u, nearAxis), Qt::AlignLeft | Qt::AlignBottom, text, Qt::black, QStringLiteral("caption-y"));
+  } else if (free(aboveLegend)) {
+    DrawText(QPointF(4 * u, aboveLegend), Qt::AlignLeft | Qt::AlignBottom, text, Qt::black,
+             QStringLiteral("caption-y"));
+  } else {
+    // Inside the plot area's top left corner, on white.
+    const QPointF at(plot_.left() + 4 * u, plot_.top() + 3 * u);
+    if (Painting()) painter_->fillRect(QRectF(at - QPointF(2 * u, u), ts + QSizeF(4 * u, 2 * u)), Qt::white);
+    DrawText(at, Qt::AlignLeft | Qt::AlignTop, text, Qt::black, QStringLiteral("caption-y"));
+  }
+  font_ = keep;
+  fontPoints_ = keepPoints;
+}
+
 void DiagramKit::Finish() {
   Flush();
+  DrawYCaption();
   if (painter_ && painter_->isActive()) painter_->end();
   painter_.reset();
 }
@@ -610,9 +652,10 @@ void DiagramKit::Axis2D(bool vertical, const QString& caption, double min, doubl
   if (vertical) {
     DrawLine(QPolygonF{p.topLeft(), p.bottomLeft()}, frame, QStringLiteral("frame"), false, {});
     DrawLine(QPolygonF{p.topRight(), p.bottomRight()}, frame, QStringLiteral("frame"), false, {});
-    // Above the axis, from the left edge: the tick labels need the left margin.
-    DrawText(QPointF(4 * u, p.top() - 4 * u), Qt::AlignLeft | Qt::AlignBottom, caption, Qt::black,
-             QStringLiteral("caption-y"));
+    // Placed when the drawing finishes, clear of the title and the legend.
+    yCaption_ = caption;
+    yCaptionFont_ = font_;
+    yCaptionPoints_ = fontPoints_;
   } else {
     DrawLine(QPolygonF{p.bottomLeft(), p.bottomRight()}, frame, QStringLiteral("frame"), false, {});
     DrawLine(QPolygonF{p.topLeft(), p.topRight()}, frame, QStringLiteral("frame"), false, {});

@@ -13,6 +13,11 @@
 //   kit_.LegendEntry("Kurve 1");                        // takes the pen colour
 //   kit_.TextAt(Qt::red, "MPP-Bereich", x, y);
 //   kit_.FinishDiagram(box);                            // legend, reduction, shows it
+//   // Tick steps default to (max - min) / 12 (Frame2DSpec::xStep/yStep = 0); a
+//   // step that is zero, negative or not finite falls back to that default.
+//   // Own frames: SizeBuffer, Start, PlotArea, TitleFont/Title, LabelFont,
+//   // XAxis/YAxis, ..., FinishDiagram(box, 0) puts the legend at the top edge.
+//   // Dashed lines: SetLineStyle(DiagramLineStyle::Dash, 8).
 //
 //   // 3-D
 //   Frame3DSpec f; f.title = ...; f.xMin.. f.zMax; f.xCaption ...; f.yFactor/zFactor/zoom
@@ -253,6 +258,7 @@ class DiagramKit {
   QPen MakePen(const QColor& c, double width) const;  // width in buffer px, times the export scale
   QPen CurvePen() const;
   void ApplyFont(const char* family, double points);
+  void DrawYCaption();
   void Axis2D(bool vertical, const QString& caption, double min, double max, double step);
   void LineTo(const QPointF& p, const std::array<double, 3>& d, bool is3d);
   // 3-D helpers
@@ -278,6 +284,10 @@ class DiagramKit {
   QFont font_;
   double fontPoints_ = 12;
   Axis xAxis_, yAxis_;
+  std::vector<QRectF> taken_;  // title and legend boxes
+  QString yCaption_;           // drawn by Finish
+  QFont yCaptionFont_;
+  double yCaptionPoints_ = 12;
   QColor pen_ = Qt::black;
   double penWidth_ = 1;
   DiagramLineStyle style_ = DiagramLineStyle::Solid;

@@ -11,15 +11,19 @@ DiagramBox::DiagramBox(QWidget* parent) : QWidget(parent) {
 
 void DiagramBox::SetPicture(const QImage& picture) {
   picture_ = picture;
-  update();
+  if (!painting_) update();
 }
 
 void DiagramBox::paintEvent(QPaintEvent*) {
   // A new size asks the window for a new drawing, once per size.
-  if (picture_.size() != size() && OnPaint && !painting_ && requested_ != size()) {
+  if (OnPaint && !painting_ && (DrawOnEveryPaint || (picture_.size() != size() && requested_ != size()))) {
     requested_ = size();
     painting_ = true;
-    OnPaint();
+    try {
+      OnPaint();
+    } catch (...) {
+      // Painting has no failure path: the box keeps its last picture.
+    }
     painting_ = false;
   }
   QPainter p(this);
@@ -29,7 +33,10 @@ void DiagramBox::paintEvent(QPaintEvent*) {
 
 void DiagramBox::resizeEvent(QResizeEvent*) { update(); }
 
-void DiagramBox::mousePressEvent(QMouseEvent* e) { emit MousePressed(e->position().toPoint(), e->button()); }
+void DiagramBox::mousePressEvent(QMouseEvent* e) {
+  emit MousePressed(e->position().toPoint(), e->button());
+  emit MousePressedWith(e->position().toPoint(), e->buttons(), e->modifiers());
+}
 
 void DiagramBox::mouseReleaseEvent(QMouseEvent* e) { emit MouseReleased(e->position().toPoint(), e->button()); }
 

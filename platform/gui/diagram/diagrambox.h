@@ -1,7 +1,8 @@
 #pragma once
 // A paint box for diagrams: shows the kit's reduced picture and reports the
 // mouse. `OnPaint` (the window's paint routine) runs when the box is resized
-// or first shown without a picture of its size.
+// or first shown without a picture of its size, or, with DrawOnEveryPaint, at
+// every paint event (so update() redraws the diagram).
 //
 //   box->OnPaint = [this] { RepaintGraph(); };
 //   AttachNavigation(box, view_, [this] { RepaintGraph(); });  // standard 3-D navigation
@@ -18,9 +19,12 @@ class DiagramBox : public QWidget {
   void SetPicture(const QImage& picture);
   const QImage& Picture() const { return picture_; }
   std::function<void()> OnPaint;
+  bool DrawOnEveryPaint = false;
 
  signals:
   void MousePressed(QPoint pos, Qt::MouseButton button);
+  // The same press with every button held and the modifier keys.
+  void MousePressedWith(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
   void MouseReleased(QPoint pos, Qt::MouseButton button);
   void MouseMoved(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
   // Whole wheel steps, positive up.

@@ -62,12 +62,21 @@ bool DiagramKit::SaveVector(const QString& path, int scale) {
   scale_ = scale;
   target_ = &gen;
   svg_ = &gen;
-  paint_();
-  if (painter_ && painter_->isActive()) painter_->end();
-  painter_.reset();
-  target_ = nullptr;
-  svg_ = nullptr;
-  scale_ = 1;
+  // Back to the buffer however the paint ends.
+  struct Restore {
+    DiagramKit& k;
+    ~Restore() {
+      if (k.painter_ && k.painter_->isActive()) k.painter_->end();
+      k.painter_.reset();
+      k.target_ = nullptr;
+      k.svg_ = nullptr;
+      k.scale_ = 1;
+    }
+  };
+  {
+    Restore restore{*this};
+    paint_();
+  }
   buf.close();
   if (bytes.isEmpty()) return false;
   return WriteAtomically(WithSuffix(path, QStringLiteral("svg")), bytes);
@@ -89,7 +98,8 @@ bool WriteDiagramPicture(DiagramKit& kit, const QString& path, int scale) {
   const QString ext = QFileInfo(path).suffix().toLower();
   if (ext == QLatin1String("svg") || ext == QLatin1String("wmf") || ext == QLatin1String("emf"))
     return kit.SaveVector(path, scale);
-  return kit.SaveBitmap(path);
+  if (ext == QLatin1String("bmp") || ext == QLatin1String("png")) return kit.SaveBitmap(path);
+  return false;  // a format the kit does not write
 }
 
 bool ExportDiagramPicture(DiagramKit& kit, const FileDialogSpec& spec, int scale) {

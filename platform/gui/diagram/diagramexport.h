@@ -5,10 +5,11 @@
 //   ExportDiagramPicture(kit_, spec, scale);
 //
 // ".svg" (also ".wmf" and ".emf", written as SVG) is the vector export at
-// `scale`; ".png" a PNG and any other name a BMP (extension set to ".bmp") of
-// the full supersampled buffer. A failure shows the translated "Fehler beim
-// Export oder nicht unterstütztes Grafikformat!"; a cancelled dialog writes
-// and shows nothing.
+// `scale`; ".bmp" a 24-bit BMP and ".png" a PNG of the full supersampled
+// buffer; any other name is not written. A failure shows the translated
+// "Fehler beim Export oder nicht unterstütztes Grafikformat!"; a cancelled
+// dialog writes and shows nothing. (SaveBitmap itself writes a BMP under any
+// name with the extension set to ".bmp".)
 #include <QString>
 
 #include "platform/gui/prompts.h"

@@ -237,6 +237,7 @@ class DiagramTest : public QObject {
     QCOMPARE(TickLabel(100.0 / 12 * 2, 100.0 / 12), QStringLiteral("16,7"));
     QCOMPARE(TickLabel(1e-17, 0.1), QStringLiteral("0,0"));
     QCOMPARE(TickLabel(1500, 250), QStringLiteral("1500"));
+    QCOMPARE(TickLabel(350 + 650.0 / 12, 650.0 / 12), QStringLiteral("404"));
   }
 
   void EmptyAndBrokenRangesDrawFinite() {
@@ -444,14 +445,15 @@ class DiagramTest : public QObject {
       QFile f(locked);
       QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    for (const char* name : {"bild.bmp", "bild.svg"}) {
+    for (const QString& path : {locked + "/bild.bmp", locked + "/bild.svg", dir.filePath("bild.gif")}) {
       prompts.Clear();
-      prompts.QueueText(locked + "/" + name);
+      prompts.QueueText(path);
       QVERIFY(!ExportDiagramPicture(kit, spec, 1));
       const auto msgs = prompts.Of(ScriptedPrompts::Kind::Message);
       QCOMPARE(msgs.size(), size_t(1));
       QCOMPARE(msgs[0].text, QString::fromUtf8("Fehler beim Export oder nicht unterstütztes Grafikformat!"));
     }
+    QVERIFY(!QFile::exists(dir.filePath("bild.gif")) && !QFile::exists(dir.filePath("bild.bmp")));
     prompts.Clear();
     prompts.QueueText(dir.filePath("ok.bmp"));
     QVERIFY(ExportDiagramPicture(kit, spec, 1));
@@ -504,8 +506,18 @@ class DiagramTest : public QObject {
     QCOMPARE(lines[1].color, QColor(Qt::red));
     QVERIFY(lines[0].points[0].y() == lines[1].points[0].y());
     QVERIFY(lines[0].points[0].x() < lines[1].points[0].x());
-    // The legend comes last, after the curves.
-    QCOMPARE(rec.items.back().role, QStringLiteral("legend"));
+    // The legend comes after the curves; the y caption is clear of title and legend.
+    size_t lastCurve = 0, firstLegend = 0;
+    for (size_t i = 0; i < rec.items.size(); ++i) {
+      if (rec.items[i].role == "curve") lastCurve = i;
+      if (rec.items[i].role == "legend-frame" && firstLegend == 0) firstLegend = i;
+    }
+    QVERIFY(firstLegend > lastCurve);
+    const QRectF legendBox = frame[0].points.boundingRect();
+    const auto caption = rec.Of("caption-y");
+    QCOMPARE(caption.size(), size_t(1));
+    QVERIFY(caption[0].points[0].y() <= 75.0 * 2);
+    QVERIFY(!legendBox.contains(caption[0].points[0]));
 
     rec.Clear();
     kit.Prepare2DDiagram(QSize(500, 350), 2, Sample2D());
