@@ -27,6 +27,7 @@
 #include "engine/presets.h"
 #include "engine/state.h"
 #include "platform/format.h"
+#include "platform/gui/diagram/diagramexport.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
 #include "platform/numeric.h"
@@ -755,7 +756,7 @@ void TBenchmarkCharts::SaveChart(Which w, bool vector) {
   spec.fileName = ProposedName(w) + (vector ? QStringLiteral(".svg") : QStringLiteral(".bmp"));
   const QString path = Prompts().SaveFileName(spec);
   if (path.isEmpty()) return;
-  if (!WriteChart(w, path)) Prompts().ErrorBox(qzt("Fehler beim Export oder nicht unterstütztes Grafikformat!"));
+  if (!WriteChart(w, path)) Prompts().ErrorBox(DiagramExportErrorText());
 }
 
 void TBenchmarkCharts::CopyChart(Which w, bool vector) {
@@ -794,7 +795,7 @@ void TBenchmarkCharts::ExportPicture(Which w, int preset, const QString& base, b
   }
   const auto write = [&](const QString& path) {
     if (!WriteChart(w, path))
-      throw std::runtime_error(qzt("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, qzt("Fehler beim Export oder nicht unterstütztes Grafikformat!")).toStdString());
+      throw std::runtime_error(qzt("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, DiagramExportErrorText()).toStdString());
   };
   if (vector) {
     SetGradients(w, false);

@@ -28,6 +28,8 @@
 #include "engine/state.h"
 #include "platform/format.h"
 #include "platform/gui/diagram/diagrambox.h"
+#include "platform/gui/diagram/diagramexport.h"
+#include "views/benchmarkcharts.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
 #include "platform/numeric.h"
@@ -809,11 +811,6 @@ QString WithExtension(const QString& path, const QString& ext) {
   const QFileInfo fi(path);
   return fi.path() + QLatin1Char('/') + fi.completeBaseName() + ext;
 }
-QString SafeName(QString s) {
-  for (QChar& ch : s)
-    if (ch.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(ch)) ch = u'_';
-  return s.trimmed();
-}
 }  // namespace
 
 void TBenchmarkSurface::CopyBitmap() {
@@ -847,17 +844,17 @@ void TBenchmarkSurface::CopyMetafile() {
 void TBenchmarkSurface::SaveBitmap() {
   FileDialogSpec spec{qzt("Diagramm in Datei speichern..."), QString(),
                       QStringLiteral("Bitmap-Datei (*.bmp)|*.bmp|Alle Dateien (*.*)|*.*"), QStringLiteral("bmp"),
-                      SafeName(ProposedName()) + QStringLiteral(".bmp")};
+                      SanitizeFileName(ProposedName()) + QStringLiteral(".bmp")};
   const QString path = Prompts().SaveFileName(spec);
   if (path.isEmpty()) return;
   if (!WriteView(WithExtension(path, QStringLiteral(".bmp"))))
-    Prompts().ErrorBox(qzt("Fehler beim Export oder nicht unterstütztes Grafikformat!"));
+    Prompts().ErrorBox(DiagramExportErrorText());
 }
 
 void TBenchmarkSurface::SaveMetafile() {
   FileDialogSpec spec{qzt("Diagramm in Datei speichern..."), QString(),
                       QStringLiteral("Vektorgrafik (*.svg)|*.svg|Alle Dateien (*.*)|*.*"), QStringLiteral("svg"),
-                      SafeName(ProposedName()) + QStringLiteral(".svg")};
+                      SanitizeFileName(ProposedName()) + QStringLiteral(".svg")};
   const QString path = Prompts().SaveFileName(spec);
   if (path.isEmpty()) return;
   if (MapInUse()) {
@@ -867,7 +864,7 @@ void TBenchmarkSurface::SaveMetafile() {
     return;
   }
   if (!WriteView(WithExtension(path, QStringLiteral(".svg"))))
-    Prompts().ErrorBox(qzt("Fehler beim Export oder nicht unterstütztes Grafikformat!"));
+    Prompts().ErrorBox(DiagramExportErrorText());
 }
 
 void TBenchmarkSurface::ExportMap(int f, const QString& path) {
@@ -879,5 +876,5 @@ void TBenchmarkSurface::ExportMap(int f, const QString& path) {
   SurfaceShownFunctionComboboxChange();
   if (Plot->width() < 100 || Plot->height() < 100) Plot->resize(800, 500);
   if (!WriteView(path))
-    throw std::runtime_error(qzt("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, qzt("Fehler beim Export oder nicht unterstütztes Grafikformat!")).toStdString());
+    throw std::runtime_error(qzt("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(path, DiagramExportErrorText()).toStdString());
 }
