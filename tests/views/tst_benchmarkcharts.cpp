@@ -18,6 +18,10 @@
 #include "platform/translation.h"
 #include "support/benchfixture.h"
 #include "views/benchmarkcharts.h"
+#include "views/benchmarkfrm.h"
+#include "views/benchmarksurface.h"
+#include <QPushButton>
+#include <QTabWidget>
 
 class BenchmarkChartsTest : public QObject {
   Q_OBJECT
@@ -213,6 +217,31 @@ class BenchmarkChartsTest : public QObject {
       threw = true;
     }
     QVERIFY(threw);
+  }
+
+  // The window places the charts and the surface in its tabs and saves the
+  // pictures a run asks for.
+  void WindowPictures() {
+    BenchFixture::SetupEngine(2);
+    Tbenchmarkform f;
+    f.Session().ScharValues = BenchFixture::Build(2, 1, 2, 3);
+    f.Session().global_circuitdata_index = 1;
+    f.PrepareViews();
+    QCOMPARE(f.PageControl1->widget(Tbenchmarkform::Chipflaechenvergleich), f.Charts->ChipAreaPage());
+    QCOMPARE(f.PageControl1->widget(Tbenchmarkform::Oberflaechendiagramm), static_cast<QWidget*>(f.Surface));
+    QCOMPARE(f.Surface->SurfaceCircuitDataIndexBox->currentIndex(), 1);
+    f.CheckAllGraphsBtn->click();
+    QVERIFY(f.ExportSurfaceGraphCheckbox[3]->isChecked() && f.ExportChipareaGraphCheckbox->isChecked());
+    QVERIFY(!f.ExportVectorCheckbox->isChecked());
+    f.UncheckAllGraphsBtn->click();
+    QVERIFY(!f.ExportLossdistributionGraphCheckbox->isChecked());
+    QTemporaryDir dir;
+    const std::string base = (dir.path() + QStringLiteral("/p")).toStdString();
+    f.SavePicture(TBenchmarkPicture::Lossdistribution, 0, base);
+    f.SavePicture(TBenchmarkPicture::SurfaceMaxPloss, -1, base + " MaxPloss.bmp");
+    QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/p Verlustverteilung [Preset 0].bmp")));
+    QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/p MaxPloss.bmp")));
+    QCOMPARE(f.Surface->SurfaceShownFunctionCombobox->currentIndex(), int(SfPlossMaxPreset));
   }
 };
 
