@@ -782,8 +782,15 @@ bool TBenchmarkSurface::eventFilter(QObject* watched, QEvent* event) {
         break;
       }
       case QEvent::MouseButtonDblClick:
-        if (rotate_->isActive()) rotate_->stop();
-        else rotate_->start();
+        rotateOn_ = !rotateOn_;
+        if (rotateOn_) rotate_->start();
+        else rotate_->stop();
+        break;
+      case QEvent::Show:  // the timer runs only while the view shows
+        if (rotateOn_) rotate_->start();
+        break;
+      case QEvent::Hide:
+        rotate_->stop();
         break;
       default: break;
     }

@@ -96,7 +96,8 @@ class TBenchmarkSurface : public QWidget {
   // Draws the view in use at `m` supersampling (the kit records when asked).
   void RepaintGraph();
   DiagramKit& Kit() { return kit_; }
-  // Rotation: one tick of the timer (25 ms; -0.5° about Z).
+  // Rotation: one tick of the timer (25 ms; -0.5° about Z). A double click on
+  // the view switches it on or off; it stops while the view is hidden.
   void AutoRotateTimerTimer();
   QTimer* AutoRotateTimer() const { return rotate_; }
 
@@ -151,4 +152,5 @@ class TBenchmarkSurface : public QWidget {
   QMenu *copyMenu_, *saveMenu_;
   QRect dataArea_;  // the map's data area in the last drawing, screen pixels
   bool guard_ = false;
+  bool rotateOn_ = false;  // switched on by a double click; runs while the view shows
 };

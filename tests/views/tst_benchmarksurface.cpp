@@ -251,6 +251,10 @@ class BenchmarkSurfaceTest : public QObject {
     QTest::mouseDClick(s.Plot, Qt::LeftButton);
     QVERIFY(s.AutoRotateTimer()->isActive());
     QCOMPARE(s.AutoRotateTimer()->interval(), 25);
+    s.hide();
+    QVERIFY(!s.AutoRotateTimer()->isActive());
+    s.show();
+    QVERIFY(s.AutoRotateTimer()->isActive());
     QTest::mouseDClick(s.Plot, Qt::LeftButton);
     QVERIFY(!s.AutoRotateTimer()->isActive());
   }
