@@ -19,12 +19,16 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "engine/host.h"
 #include "engine/state.h"
 #include "platform/format.h"
+#include "engine/helpers.h"
 #include "platform/gui/command.h"
+#include "platform/gui/diagram/diagrambox.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
 #include "views/benchmarkcharts.h"
@@ -65,6 +69,24 @@ QLabel* Label(QWidget* parent, const char* german) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+QPushButton* GridButton(QWidget* parent, const char* name, const char* caption, const char* tip) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setFixedWidth(40);
+  BindTip(b, tip);
+  return b;
+}
+
+QHBoxLayout* GridRow(QTableWidget* grid, std::initializer_list<QPushButton*> buttons) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(grid, 1);
+  auto* col = new QVBoxLayout;
+  for (QPushButton* b : buttons) col->addWidget(b);
+  col->addStretch(1);
+  row->addLayout(col);
+  return row;
+}
+
 QString Lines(const std::vector<std::string>& lines) {
   QStringList l;
   for (const std::string& s : lines) l << Q(s);
@@ -94,6 +116,19 @@ Tbenchmarkform::Tbenchmarkform(QWidget* parent)
   resize(1160, 700);
   auto* v = new QVBoxLayout(this);
   Charts = new TBenchmarkCharts(this);  // before the tabs, so it goes before their pages
+  auto* head = new QWidget(this);
+  head->setObjectName(QStringLiteral("HeadPanel"));
+  head->setAutoFillBackground(true);
+  head->setBackgroundRole(QPalette::Base);
+  auto* hl = new QVBoxLayout(head);
+  auto* title = Label(head, zt_noop("Benchmarking des aktuellen Umrichter-Systems"));
+  title->setObjectName(QStringLiteral("TitleLbl"));
+  title->setFont(QFont(QStringLiteral("LM Roman 17"), 17, QFont::Bold));
+  auto* subtitle = Label(head, zt_noop("Wirkungsgrad, Verlustleistung und Vergleichsparameter"));
+  subtitle->setFont(QFont(QStringLiteral("LM Roman 10"), 11));
+  hl->addWidget(title);
+  hl->addWidget(subtitle);
+  v->addWidget(head);
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   v->addWidget(PageControl1);
@@ -109,6 +144,7 @@ Tbenchmarkform::Tbenchmarkform(QWidget* parent)
       case Verlustverteilung: page = Charts->LossDistributionPage(); break;
       case Schaltungsvergleich: page = Charts->ComparisonPage(); break;
       case Oberflaechendiagramm: page = Surface; break;
+      case Diagramme: page = BuildDiagramTab(); break;
       default: page = new QWidget(this); break;
     }
     PageControl1->addTab(page, QString());
@@ -120,6 +156,7 @@ Tbenchmarkform::Tbenchmarkform(QWidget* parent)
   for (QPlainTextEdit* m : {Memo1, Memo2, Memo3}) m->installEventFilter(this);
   SetHeaders();
   SetItemTexts();
+  ConnectDiagramTab();
 }
 
 Tbenchmarkform::~Tbenchmarkform() = default;
@@ -134,12 +171,22 @@ QWidget* Tbenchmarkform::BuildSettingsTab() {
   sl->addWidget(Label(sets, zt_noop("Berechnung für folgende Eingangsspannungen durchführen:")));
   UinGrid = MakeGrid(sets);
   UinGrid->setObjectName(QStringLiteral("UinGrid"));
-  sl->addWidget(UinGrid);
+  UinAddBtn = GridButton(sets, "UinAddBtn", "+", "Fügt einen neuen Spannungswert am Ende hinzu");
+  UinAdd2Btn = GridButton(sets, "UinAdd2Btn", "+...", "Fügt mehrere Elemente mit definierter Schrittweite ein");
+  UinDeleteBtn = GridButton(sets, "UinDeleteBtn", "−", "Entfernt den letzten Spannungswert");
+  sl->addLayout(GridRow(UinGrid, {UinAddBtn, UinAdd2Btn, UinDeleteBtn}));
   sl->addWidget(Label(sets, zt_noop("Berechnung für folgende Werte für cosφ durchführen:")));
   CosphiGrid = MakeGrid(sets);
   CosphiGrid->setObjectName(QStringLiteral("CosphiGrid"));
-  sl->addWidget(CosphiGrid);
+  CosphiAddBtn = GridButton(sets, "CosphiAddBtn", "+", "Fügt einen neuen Wert für cosphi am Ende hinzu");
+  CosphiRemoveBtn = GridButton(sets, "CosphiRemoveBtn", "−", "Entfernt den letzten Wert für cosphi");
+  sl->addLayout(GridRow(CosphiGrid, {CosphiAddBtn, CosphiRemoveBtn}));
   grid->addWidget(sets, 0, 0, 3, 1);
+  PaintBox4 = new DiagramBox(page);
+  PaintBox4->setObjectName(QStringLiteral("PaintBox4"));
+  PaintBox4->setMinimumHeight(90);
+  PaintBox4->OnPaint = [this] { PaintBox4Paint(); };
+  grid->addWidget(PaintBox4, 3, 0);
 
   auto* more = new QGroupBox(page);
   BindText(more, " Weitere Einstellungen ");
@@ -176,11 +223,28 @@ QWidget* Tbenchmarkform::BuildSettingsTab() {
 
   auto* info = new QGroupBox(page);
   BindText(info, " Infos zur Berechnung ");
-  auto* il = new QFormLayout(info);
+  auto* iv = new QVBoxLayout(info);
+  auto* il = new QFormLayout;
+  iv->addLayout(il);
+  NrOfCalcStepsLbl = new QLabel(QStringLiteral("0"), info);
+  NrOfCalcStepsLbl->setObjectName(QStringLiteral("NrOfCalcStepsLbl"));
+  il->addRow(Label(info, zt_noop("Anzahl Berechnungsschritte:")), NrOfCalcStepsLbl);
   timeleftlbl = new QLabel(QStringLiteral("..."), info);
   timeleftlbl->setObjectName(QStringLiteral("timeleftlbl"));
   il->addRow(Label(info, zt_noop("Berechnungszeit:")), timeleftlbl);
-  grid->addWidget(info, 1, 1);
+  auto* previews = new QSplitter(Qt::Horizontal, info);
+  PaintBox2 = new DiagramBox(previews);
+  PaintBox2->setObjectName(QStringLiteral("PaintBox2"));
+  PaintBox2->OnPaint = [this] { PaintBox2Paint(); };
+  PaintBox3 = new DiagramBox(previews);
+  PaintBox3->setObjectName(QStringLiteral("PaintBox3"));
+  PaintBox3->OnPaint = [this] { PaintBox3Paint(); };
+  for (DiagramBox* b : {PaintBox2, PaintBox3}) {
+    b->setMinimumSize(200, 160);
+    previews->addWidget(b);
+  }
+  iv->addWidget(previews, 1);
+  grid->addWidget(info, 1, 1, 2, 1);
 
   auto* prog = new QGroupBox(page);
   BindText(prog, " Berechnungsfortschritt ");
@@ -219,14 +283,25 @@ QWidget* Tbenchmarkform::BuildSettingsTab() {
   buttons->addWidget(StopCalcBtn);
   buttons->addWidget(JumpToPageBox, 1);
   pl->addLayout(buttons, row, 0, 1, 3);
-  grid->addWidget(prog, 2, 1);
+  grid->addWidget(prog, 3, 1);
   grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 2);
-  grid->setRowStretch(3, 1);
+  grid->setColumnStretch(1, 3);
+  grid->setRowStretch(2, 1);
 
   connect(StartCalcBtn, &QPushButton::clicked, this, [this] { StartCalcBtnClick(); });
+  connect(UinAddBtn, &QPushButton::clicked, this, Command([this] { UinAddBtnClick(); }));
+  connect(UinAdd2Btn, &QPushButton::clicked, this, Command([this] { UinAdd2BtnClick(); }));
+  connect(UinDeleteBtn, &QPushButton::clicked, this, Command([this] { UinDeleteBtnClick(); }));
+  connect(CosphiAddBtn, &QPushButton::clicked, this, Command([this] { CosphiAddBtnClick(); }));
+  connect(CosphiRemoveBtn, &QPushButton::clicked, this, Command([this] { CosphiRemoveBtnClick(); }));
+  connect(PacStepCountEdit, &QSpinBox::valueChanged, this, Command([this] { UpdateCalcStepCount(); }));
+  connect(CalcAllCircuits, &QRadioButton::toggled, this, Command([this] { UpdateCalcStepCount(); }));
+  connect(IntegrationStepsEdit, &QSpinBox::valueChanged, this, Command([this] {
+            if (OnIntegrationStepsChange) OnIntegrationStepsChange(IntegrationStepsEdit->value());
+            UpdateCalcStepCount();
+          }));
   connect(StopCalcBtn, &QPushButton::clicked, this, Command([this] { StopCalcBtnClick(); }));
-  inputs_ = {UinGrid, CosphiGrid, PacStepCountEdit, IntegrationStepsEdit, CalcAllCircuits, CalcCurrentCircuit, PacVerteilungCombobox,
+  inputs_ = {UinGrid, CosphiGrid, UinAddBtn, UinAdd2Btn, UinDeleteBtn, CosphiAddBtn, CosphiRemoveBtn, PacStepCountEdit, IntegrationStepsEdit, CalcAllCircuits, CalcCurrentCircuit, PacVerteilungCombobox,
              JumpToPageBox};
   return page;
 }
@@ -388,7 +463,12 @@ void Tbenchmarkform::SetHeaders() {
 }
 
 void Tbenchmarkform::showEvent(QShowEvent* event) {
+  TitelEditChange();
   SetHeaders();
+  for (auto [box, item] : {std::pair{PacVerteilungCombobox, 2}, std::pair{SemiconductorLossCombobox, 0},
+                           std::pair{AchsenTextOptionEdit, 2}, std::pair{JumpToPageBox, int(Verlustverteilung)}})
+    if (box->currentIndex() < 0) box->setCurrentIndex(item);
+  UpdateCalcStepCount();
   QWidget::showEvent(event);
 }
 
@@ -402,6 +482,12 @@ void Tbenchmarkform::closeEvent(QCloseEvent* event) {
 }
 
 bool Tbenchmarkform::eventFilter(QObject* watched, QEvent* event) {
+  // A double click on the diagram switches the automatic rotation on or off.
+  if (watched == PaintBox1 && event->type() == QEvent::MouseButtonDblClick) {
+    if (RotationTimer->isActive()) RotationTimer->stop();
+    else RotationTimer->start();
+    return true;
+  }
   if (event->type() == QEvent::FocusIn)
     if (auto* memo = qobject_cast<QPlainTextEdit*>(watched)) {
       memo->selectAll();
@@ -415,6 +501,11 @@ void Tbenchmarkform::Retranslate() {
   SetItemTexts();
   Charts->Retranslate();
   Surface->Retranslate();
+  SetDiagramItemTexts();
+  UpdateCalcStepCount();
+  PaintBox2Paint();
+  PaintBox3Paint();
+  RepaintGraph();
 }
 
 void Tbenchmarkform::SetItemTexts() {
@@ -476,6 +567,11 @@ void Tbenchmarkform::SetRunning(bool running) {
   StartCalcBtn->setEnabled(!running);
   StopCalcBtn->setEnabled(running);
   for (QWidget* w : inputs_) w->setEnabled(!running);
+  if (!running) {
+    PaintBox2Paint();
+    PaintBox3Paint();
+    PaintBox4Paint();
+  }
 }
 
 void Tbenchmarkform::SetStopEnabled(bool enabled) { StopCalcBtn->setEnabled(enabled); }
@@ -494,7 +590,12 @@ void Tbenchmarkform::SetProgress(int bar, int percent) {
 
 void Tbenchmarkform::SetTimeLeft(const std::string& text) { timeleftlbl->setText(Q(text)); }
 
-void Tbenchmarkform::Poll() { Host().ProcessEvents(); }
+void Tbenchmarkform::Poll() {
+  PaintBox2Paint();
+  PaintBox3Paint();
+  PaintBox4Paint();
+  Host().ProcessEvents();
+}
 
 void Tbenchmarkform::ShowMessage(const std::string& text) { Prompts().ShowMessage(Q(text)); }
 
@@ -520,7 +621,8 @@ void Tbenchmarkform::SetClipboardLine(const std::string& line) { ClipboardCopyEd
 
 void Tbenchmarkform::CopyClipboardLine() { QApplication::clipboard()->setText(ClipboardCopyEdit->text()); }
 
-void Tbenchmarkform::PrepareViews() {
+// The charts' and the surface's part of PrepareViews.
+void Tbenchmarkform::PrepareChartViews() {
   Charts->SetGrid(&session_->ScharValues);
   Charts->PrepareComparisonCharts(session_->global_circuitdata_index);
   Surface->SetGrid(&session_->ScharValues);

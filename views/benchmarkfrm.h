@@ -4,12 +4,19 @@
 // result table and texts, and the data export. The run itself is
 // TBenchmarkSession; the window binds its controls to it.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "engine/benchmark_session.h"
+#include "platform/gui/diagram/diagram.h"
 #include "platform/gui/retranslatable.h"
 
+class DiagramBox;
 class QCheckBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QMenu;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +53,37 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   TBenchmarkInputs Inputs() const;
   TBenchmarkSession& Session() { return *session_; }
 
+  // Tab "Einstellungen": the grid buttons, the prompt that fills the voltage
+  // grid with an evenly spaced series, and the step count.
+  void UinAddBtnClick();
+  void UinAdd2BtnClick();
+  void UinDeleteBtnClick();
+  void CosphiAddBtnClick();
+  void CosphiRemoveBtnClick();
+  void UpdateCalcStepCount();
+  // The live previews: efficiency, losses, worker bars.
+  void PaintBox2Paint();
+  void PaintBox3Paint();
+  void PaintBox4Paint();
+  // The main window applies a changed integration-steps value (and writes it back).
+  std::function<void(int)> OnIntegrationStepsChange;
+
+  // Tab "Diagramme".
+  void Repaint2DGraph();
+  void Repaint3DGraph();
+  void RepaintGraph();  // 3-D or 2-D after use3dcheckbox
+  void RadioButton1Click();
+  void RadioButton2Click();
+  void RadioButton6Click();
+  void TitelEditChange();
+  void DeviceSelectBoxDropDown();
+  void use3dcheckboxClick();
+  void CircuitDataIndexBoxChange();
+  DiagramKit& Kit() { return kit_; }
+  DiagramKit& Preview1Kit() { return preview1_; }
+  DiagramKit& Preview2Kit() { return preview2_; }
+  DiagramViewState& View() { return view_; }
+
   QTabWidget* PageControl1;
   // Tab "Einstellungen". One column each; row 0 holds the header text, rows 1.. the values.
   QTableWidget* UinGrid;
@@ -63,6 +101,16 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   QPushButton* StartCalcBtn;
   QPushButton* StopCalcBtn;
   QComboBox* JumpToPageBox;
+  QPushButton* UinAddBtn;
+  QPushButton* UinAdd2Btn;
+  QPushButton* UinDeleteBtn;
+  QPushButton* CosphiAddBtn;
+  QPushButton* CosphiRemoveBtn;
+  QLabel* NrOfCalcStepsLbl;
+  DiagramBox* PaintBox2;  // efficiency preview
+  DiagramBox* PaintBox3;  // loss preview
+  DiagramBox* PaintBox4;  // worker bars
+  QImage BufferProgress;
   // Tab "Datenexport".
   QCheckBox* ExportCheckbox;
   QCheckBox* CreateOwnFileEachCircuitpresetCheckbox;
@@ -90,6 +138,42 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   QPlainTextEdit* Memo1;
   QPlainTextEdit* Memo2;
   QPlainTextEdit* Memo3;
+  // Tab "Diagramme".
+  DiagramBox* PaintBox1;
+  QLineEdit* TitelEdit;
+  QComboBox* CircuitDataIndexBox;
+  QCheckBox* use3dcheckbox;
+  QRadioButton* RadioButton1;  // efficiency
+  QRadioButton* RadioButton2;  // losses
+  QRadioButton* RadioButton6;  // one device's loss kind
+  QComboBox* DeviceSelectBox;
+  QComboBox* SemiconductorLossCombobox;
+  QLineEdit* AchsentextXEdit;
+  QLineEdit* AchsentextYEdit;
+  QLineEdit* AchsentextZEdit;
+  QDoubleSpinBox* AchseXMinEdit;
+  QDoubleSpinBox* AchseXMaxEdit;
+  QDoubleSpinBox* AchseYMinEdit;
+  QDoubleSpinBox* AchseYMaxEdit;
+  QDoubleSpinBox* AchseZMinEdit;
+  QDoubleSpinBox* AchseZMaxEdit;
+  QCheckBox* AutoScaleCheckbox;
+  QGroupBox* Group2D;
+  QRadioButton* RadioButton3;  // cosphi and Uin
+  QRadioButton* RadioButton4;  // only cosphi
+  QRadioButton* RadioButton5;  // only Uin
+  QComboBox* cosphiuinselector;
+  QGroupBox* Group3D;
+  QCheckBox* nogridcheckbox;
+  QComboBox* AchsenTextOptionEdit;
+  QCheckBox* DrawSymbolsCheckbox;
+  QSpinBox* ScaleEdit;
+  QPushButton* ExportGraphBtn;
+  QPushButton* CopyToClipboardBtn;
+  QMenu* DiagramExportFileMenu;
+  QMenu* DiagramClipboardMenu;
+  QTimer* RotationTimer;
+  bool DontRefresh = false;
 
   // Tab indices.
   enum Page { Einstellungen, Datenexport, Uebersicht, Einzelwerte, Chipflaechenvergleich, Verlustverteilung,
@@ -109,6 +193,7 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   void JumpToPage(int page) override;
   void PrepareViews() override;
   void SavePicture(TBenchmarkPicture which, int preset, const std::string& path) override;
+  void PrepareChartViews();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -123,6 +208,36 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   QWidget* BuildExportTab();
   QWidget* BuildOverviewTab();
   QWidget* BuildSingleValuesTab();
+  QWidget* BuildDiagramTab();
+  void ConnectDiagramTab();
+  void SetDiagramItemTexts();
+  void PrepareDiagramTab();
+  // One preview: efficiency (true) or losses.
+  void PaintPreview(bool efficiency);
+  // The shown quantity's texts and, with automatic scaling, ranges; kind 0
+  // efficiency, 1 losses, 2 one device's loss kind.
+  void QuantityClick(int kind);
+  // The value of step k of point p in the checked quantity (false: none).
+  bool CurveValue(const TScharValue& p, size_t k, double& value) const;
+  // The polyline of the checked quantity through the points that have a value.
+  void DrawCurve(const TScharValue& p, bool in3d);
+  void Draw2DCurve(int i, int j);
+  void Draw3DCurve(int i, int j, bool legendEntry);
+  void Draw3DGridLines(int i, int j);
+  const std::vector<std::vector<TScharValue>>* ShownPreset() const;
+  DiagramKit kit_, preview1_, preview2_;
+  DiagramViewState view_;
+  // Sets an edit of the tab "Diagramme" to a translated text that follows
+  // the language until the user types another one.
+  void SetDefaultText(QLineEdit* edit, const char* german);
+  struct DefaultText {
+    QLineEdit* edit;
+    const char* german;
+    QString shown;
+  };
+  std::vector<DefaultText> defaultTexts_;
+  // The workers' fractions of the last run, for the bars after it.
+  std::vector<double> workerProgress_;
   // The controls a run reads; locked while it runs.
   std::vector<QWidget*> inputs_;
   std::vector<QWidget*> resultPages_;
