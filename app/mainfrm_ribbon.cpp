@@ -24,6 +24,9 @@
 #include "platform/gui/ribbon/appmenu.h"
 #include "platform/gui/ribbon/ribbon.h"
 #include "platform/gui/ribbon/skin.h"
+#include "app/batchruns.h"
+#include "app/csvexports.h"
+#include "app/presetfiles.h"
 #include "views/benchmarkfrm.h"
 #include "views/plotterfrm.h"
 
@@ -38,14 +41,14 @@ struct RibbonCommand {
 };
 constexpr RibbonCommand kRibbonCommands[] = {
     {&Tmainform::PlotterRibbonBtn, true},                // function plotter
-    {&Tmainform::BenchmarkRibbonBtn, false},             // benchmark window
-    {&Tmainform::OptimizeChipsBtn, false},               // chip optimiser
-    {&Tmainform::OptimizeAndCalcByFrequencyBtn, false},  // parameter sweep
-    {&Tmainform::BatchProcessingBtn, false},             // batch run
-    {&Tmainform::ExportEtaCurveCSVBtn, false},           // CSV efficiency curve
-    {&Tmainform::ExportAllPresetsBtn, false},            // preset file export
-    {&Tmainform::ImportParallelChipsBtn, false},         // preset file import
-    {&Tmainform::ImportCSVParameterBtn, false},          // CSV parameter batch
+    {&Tmainform::BenchmarkRibbonBtn, true},              // benchmark window
+    {&Tmainform::OptimizeChipsBtn, true},                // chip optimiser
+    {&Tmainform::OptimizeAndCalcByFrequencyBtn, true},   // parameter sweep
+    {&Tmainform::BatchProcessingBtn, true},              // batch run
+    {&Tmainform::ExportEtaCurveCSVBtn, true},            // CSV efficiency curve
+    {&Tmainform::ExportAllPresetsBtn, true},             // preset file export
+    {&Tmainform::ImportParallelChipsBtn, true},          // preset file import
+    {&Tmainform::ImportCSVParameterBtn, true},           // CSV parameter batch
 };
 
 }  // namespace
@@ -179,6 +182,19 @@ void Tmainform::ConnectCommands() {
   connect(LossTableRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(losstableform); }));
   connect(PlotterRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(plotterform); }));
   connect(BenchmarkRibbonBtn, &QToolButton::clicked, this, Command([this] { ShowView(benchmarkform); }));
+  connect(OptimizeChipsBtn, &QToolButton::clicked, this, Command([this] { BatchRuns::OptimizeChipareaBtnClick(*this); }));
+  connect(OptimizeAndCalcByFrequencyBtn, &QToolButton::clicked, this,
+          Command([this] { BatchRuns::OptimizeAndCalcByFrequencyBtnClick(*this); }));
+  connect(BatchProcessingBtn, &QToolButton::clicked, this,
+          Command([this] { BatchRuns::BatchProcessingBtnClick(*this); }));
+  connect(ExportEtaCurveCSVBtn, &QToolButton::clicked, this,
+          Command([this] { CsvExports::ExportExcelRibbonBtnClick(*this); }));
+  connect(ImportCSVParameterBtn, &QToolButton::clicked, this,
+          Command([this] { CsvExports::ImportParameterVectorRibbonBtnClick(*this); }));
+  connect(ExportAllPresetsBtn, &QToolButton::clicked, this,
+          Command([this] { PresetFiles::ExportAllDevicePresets(*this); }));
+  connect(ImportParallelChipsBtn, &QToolButton::clicked, this,
+          Command([this] { PresetFiles::ImportAllDevicePresets(*this); }));
 
   connect(GermanLanguageBtn, &QToolButton::clicked, this, Command([this] { ApplyLanguage(QStringLiteral("de")); }));
   connect(EnglishLanguageBtn, &QToolButton::clicked, this, Command([this] { ApplyLanguage(QStringLiteral("en")); }));

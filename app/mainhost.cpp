@@ -162,6 +162,21 @@ void TmainformHost::QueueMessage(const std::string& text) {
 
 void TmainformHost::TaskbarProgressReset() { main_.Win7Taskbar->SetState(TaskbarProgress::State::NoProgress); }
 
+void TmainformHost::TaskbarProgressIndeterminate() {
+  main_.Win7Taskbar->SetState(TaskbarProgress::State::Indeterminate);
+}
+
+void TmainformHost::TaskbarProgressValue(int percent) {
+  main_.Win7Taskbar->SetState(TaskbarProgress::State::Normal);
+  main_.Win7Taskbar->SetValue(percent);
+}
+
+void TmainformHost::LongRunBegin() { main_.BeginLongRun(); }
+
+void TmainformHost::LongRunEnd() { main_.EndLongRun(); }
+
+bool TmainformHost::LongRunActive() const { return main_.LongRunActive(); }
+
 std::vector<uint32_t> TmainformHost::ColorArray() const { return main_.ColorArray; }
 
 std::string TmainformHost::PluginFolder() const {

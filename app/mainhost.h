@@ -41,6 +41,11 @@ class TmainformHost : public IHost {
   void ShowMessage(const std::string& text) override;
   void QueueMessage(const std::string& text) override;
   void TaskbarProgressReset() override;
+  void TaskbarProgressIndeterminate() override;
+  void TaskbarProgressValue(int percent) override;
+  void LongRunBegin() override;
+  void LongRunEnd() override;
+  bool LongRunActive() const override;
   std::vector<uint32_t> ColorArray() const override;
   std::string PluginFolder() const override;
   void AddPluginRibbonItems(int index, const std::string& name) override;

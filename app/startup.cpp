@@ -7,6 +7,7 @@
 #include "app/batchprocessingfrm.h"
 #include "app/chipoptimizerfrm.h"
 #include "app/errorreportfrm.h"
+#include "app/floatedit.h"
 #include "app/graphicviewfrm.h"
 #include "app/losstablefrm.h"
 #include "app/mainfrm.h"
@@ -23,6 +24,7 @@
 #include "editors/resistoreditfrm.h"
 #include "editors/selectfrm.h"
 #include "platform/gui/qtext.h"
+#include "platform/numeric.h"
 #include "views/benchmarkfrm.h"
 #include "views/operationareafrm.h"
 #include "views/plotterfrm.h"
@@ -94,6 +96,12 @@ ProgramWindows::ProgramWindows(const QStringList& arguments) {
     order_ << QString::fromLatin1(w->metaObject()->className());
     if (auto* t = dynamic_cast<Retranslatable*>(w)) main_->RegisterWindow(w, t);
   }
+  if (benchmarkform)
+    // The benchmark window's integration-steps edit changes the main window's
+    // (which writes its value back); a value the main edit already holds is left alone.
+    benchmarkform->OnIntegrationStepsChange = [m = main_.get()](int steps) {
+      if (RoundToInt(m->IntegrationStepsEdit->Value()) != steps) m->IntegrationStepsEdit->ChangeValue(steps);
+    };
   main_->SetSplash(qzt("Starte Zephalon..."), 90);
 }
 

@@ -1,20 +1,24 @@
 // The benchmark run on worker threads, and the weighted efficiencies.
 //
-//   Run/W       a grid of about 1,000 operating points of the 12-device preset,
-//               shaped so that the run has W workers (one power-factor row
-//               each; one worker: a single row and column). "points_per_s"
-//               counts operating points (power steps and weighted points),
-//               "speedup" compares with one worker on the same number of
-//               points, "per_worker" is speedup / W (target at least 0.85 up
-//               to the machine's cores). "cpu_per_point" is the processor
-//               time of all workers per point: it stays flat when the workers
-//               do not slow each other down, whatever else loads the machine.
+//   Run/G/T     one run of the 12-device preset on T threads over grid G:
+//               G 0: about 1,000 operating points, 3 power-factor rows of one
+//                    input voltage (three shares of equal size);
+//               G 1: 3 power factors x 3 input voltages x 20 power steps
+//                    (243 operating points, three shares).
+//               "points_per_s" counts operating points (power steps and
+//               weighted points), "speedup" compares with one thread on the
+//               same grid, "per_thread" is speedup / T (target at least 0.85
+//               up to the machine's cores). "cpu_per_point" is the processor
+//               time of all threads per point in µs: it stays flat when the
+//               threads do not slow each other down, whatever else loads the
+//               machine (target within 10 % of the one-thread figure).
 //   EuroCec12   European plus CEC efficiency of the 12-device preset (target
 //               below 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -26,23 +30,22 @@
 
 namespace {
 
-constexpr int kPoints = 1000;
-
 HeadlessHost& Headless() {
   static HeadlessHost host;
   return host;
 }
 
-// W power-factor rows of one input voltage, each with kPoints / W − 7 power
-// steps, so W · (steps + 7) is about kPoints.
-TScharValues Grid(int workers) {
-  TScharValues grid(1);
+TScharValues Grid(int kind) {
   const TCircuitData& preset = Engine().CircuitData[0];
-  const int steps = std::max(2, kPoints / workers - 7);
-  grid[0].resize(workers);
-  for (int c = 0; c < workers; ++c) {
-    grid[0][c].resize(1);
-    BuildScharValue(grid[0][c][0], preset, 1.0 - 0.01 * c, 800, steps, PacSpacingLinear, Headless().MainParser());
+  const std::vector<double> cosphis = {1.0, 0.95, 0.9};
+  const std::vector<double> uins = kind == 0 ? std::vector<double>{800} : std::vector<double>{600, 800, 1000};
+  const int steps = kind == 0 ? 1000 / 3 - 7 : 20;
+  TScharValues grid(1);
+  grid[0].resize(cosphis.size());
+  for (size_t c = 0; c < cosphis.size(); ++c) {
+    grid[0][c].resize(uins.size());
+    for (size_t u = 0; u < uins.size(); ++u)
+      BuildScharValue(grid[0][c][u], preset, cosphis[c], uins[u], steps, PacSpacingLinear, Headless().MainParser());
   }
   return grid;
 }
@@ -50,54 +53,55 @@ TScharValues Grid(int workers) {
 long PointsOf(const TScharValues& grid) {
   long n = 0;
   for (const auto& row : grid[0])
-    for (const TScharValue& p : row) n += static_cast<long>(p.CalcValues.size()) + 7;
+    for (const TScharValue& p : row) n += static_cast<long>(p.CalcValues.size() + p.CalcValuesEuroCecEta.size());
   return n;
 }
 
 // Seconds of one run over the grid.
-double RunOnce(TScharValues& grid) {
+double RunOnce(TScharValues& grid, unsigned threads) {
   const auto t0 = std::chrono::steady_clock::now();
   TBenchmarkRun run;
-  run.Start(grid, PartitionBenchmark(grid, {0}, false));
+  run.Start(grid, PartitionBenchmark(grid, {0}, false), threads);
   run.WaitFinished(std::chrono::hours(1));
   run.Finish();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Seconds per operating point with one worker, measured once.
-double SingleWorkerSecondsPerPoint() {
-  static const double s = [] {
-    TScharValues grid = Grid(1);
-    RunOnce(grid);  // warm-up
+// Seconds of a run on one thread, per grid, measured once.
+double SingleThreadSeconds(int kind) {
+  static std::map<int, double> seconds;
+  if (!seconds.count(kind)) {
+    TScharValues grid = Grid(kind);
+    RunOnce(grid, 1);  // warm-up
     double best = 1e9;
-    for (int i = 0; i < 3; ++i) best = std::min(best, RunOnce(grid));
-    return best / static_cast<double>(PointsOf(grid));
-  }();
-  return s;
+    for (int i = 0; i < 3; ++i) best = std::min(best, RunOnce(grid, 1));
+    seconds[kind] = best;
+  }
+  return seconds[kind];
 }
 
 void BM_Run(benchmark::State& state) {
   SetHost(&Headless());
   bench_presets::BuildThreeLevel12();
-  const int workers = static_cast<int>(state.range(0));
-  TScharValues grid = Grid(workers);
+  const int kind = static_cast<int>(state.range(0));
+  const unsigned threads = static_cast<unsigned>(state.range(1));
+  TScharValues grid = Grid(kind);
   const long points = PointsOf(grid);
-  const double single = SingleWorkerSecondsPerPoint() * static_cast<double>(points);
+  const double single = SingleThreadSeconds(kind);
   double total = 0;
   long runs = 0;
   const std::clock_t cpu0 = std::clock();
   for (auto _ : state) {
-    const double s = RunOnce(grid);
+    const double s = RunOnce(grid, threads);
     state.SetIterationTime(s);
     total += s;
     ++runs;
   }
-  state.SetItemsProcessed(runs * points);
   const double speedup = single / (total / static_cast<double>(runs));
   state.counters["points"] = static_cast<double>(points);
   state.counters["points_per_s"] = benchmark::Counter(static_cast<double>(runs * points), benchmark::Counter::kIsRate);
   state.counters["speedup"] = speedup;
-  state.counters["per_worker"] = speedup / workers;
+  state.counters["per_thread"] = speedup / threads;
   state.counters["cpu_per_point"] = benchmark::Counter(
       static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC / static_cast<double>(runs * points) * 1e6);
   SetHost(nullptr);
@@ -114,14 +118,16 @@ void BM_EuroCec12(benchmark::State& state) {
   SetHost(nullptr);
 }
 
-void WorkerCounts(benchmark::internal::Benchmark* b) {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  for (int w : {1, 2, 4})
-    if (w <= cores) b->Arg(w);
-  if (cores > 4) b->Arg(cores);
+void GridsAndThreads(benchmark::internal::Benchmark* b) {
+  const int cores = static_cast<int>(TBenchmarkRun::Cores());
+  for (int kind : {0, 1}) {
+    for (int t : {1, 2, 4})
+      if (t <= cores) b->Args({kind, t});
+    if (cores > 4) b->Args({kind, cores});
+  }
 }
 
 }  // namespace
 
-BENCHMARK(BM_Run)->Apply(WorkerCounts)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Run)->Apply(GridsAndThreads)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_EuroCec12)->Unit(benchmark::kMillisecond);

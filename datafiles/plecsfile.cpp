@@ -1,5 +1,6 @@
 #include "datafiles/plecsfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -142,14 +143,21 @@ void ReadConduction(const XmlElement& table, TDevice& d) {
   }
 }
 
+// A table whose temperature elements all lack voltage rows holds no data
+// when `emptyIsNone` (the diode export writes such a table for a diode
+// without recovery curves).
 template <class Rec>
-void ReadSwitching(const XmlElement& table, std::vector<Rec>& family, std::vector<std::vector<double>> Rec::*energies) {
+void ReadSwitching(const XmlElement& table, std::vector<Rec>& family, std::vector<std::vector<double>> Rec::*energies,
+                   bool emptyIsNone = false) {
   const std::vector<double> currents = Axis(table, "CurrentAxis", 2);
   const std::vector<double> voltages = Axis(table, "VoltageAxis", 1);
   const std::vector<double> temps = Axis(table, "TemperatureAxis", 1);
   const XmlElement& energy = Need(table, "Energy");
   const double scale = Scale(energy);
   const auto perTemperature = PerTemperature(energy, temps.size());
+  if (emptyIsNone && std::all_of(perTemperature.begin(), perTemperature.end(),
+                                 [](const XmlElement* t) { return Children(*t, "Voltage").empty(); }))
+    return;
   for (size_t k = 0; k < temps.size(); ++k) {
     Rec r;
     r.Temperature = WholeTemperature(temps[k], table);
@@ -200,21 +208,32 @@ PlecsDeviceClass PlecsClassOf(const std::string& typeText) {
   return PlecsDeviceClass::Other;
 }
 
-void ImportPLECSFile(const std::string& path, TDevice& device) {
+namespace {
+
+struct PlecsPackage {
   XmlDocument doc;
-  doc.LoadFromFile(path);
-  const XmlElement& root = doc.Root();
+  const XmlElement* package = nullptr;
+  const XmlElement* data = nullptr;
+  std::string typeText;
+  PlecsDeviceClass cls = PlecsDeviceClass::Other;
+};
+
+void OpenPackage(const std::string& path, PlecsPackage& p) {
+  p.doc.LoadFromFile(path);
+  const XmlElement& root = p.doc.Root();
   if (!root.NameIs("SemiconductorLibrary")) Refuse(zt("das Wurzelelement ist nicht \"SemiconductorLibrary\""));
   if (root.ChildCount() == 0) Refuse(zt("die Datei enthält kein Bauteil"), &root);
-  const XmlElement& package = root.Child(0);
-  const XmlElement& data = Need(package, "SemiconductorData");
-  std::string typeText = AttributeOf(data, "type");
-  if (typeText.empty()) typeText = AttributeOf(package, "class");
-  const PlecsDeviceClass cls = PlecsClassOf(typeText);
-  if (cls == PlecsDeviceClass::Diode || cls == PlecsDeviceClass::MOSFET)
-    Refuse(Subst(zt("die Datei beschreibt ein Bauteil der Art \"%1\", keinen IGBT"), {typeText}));
+  p.package = &root.Child(0);
+  p.data = &Need(*p.package, "SemiconductorData");
+  p.typeText = AttributeOf(*p.data, "type");
+  if (p.typeText.empty()) p.typeText = AttributeOf(*p.package, "class");
+  p.cls = PlecsClassOf(p.typeText);
+}
 
-  TDevice d = device;
+// What both imports take alike: every loss family but the reverse-recovery
+// charges emptied, name and vendor, one chip per module, the Foster terms
+// (none without a thermal model), the conduction curves and the comment.
+void TakeCommon(const PlecsPackage& p, TDevice& d) {
   d.ConductionLosses.clear();
   d.SwitchingOnLosses.clear();
   d.SwitchingOnRgLosses.clear();
@@ -222,25 +241,54 @@ void ImportPLECSFile(const std::string& path, TDevice& device) {
   d.SwitchingOffRgLosses.clear();
   d.SwitchingRecLosses.clear();
   d.SwitchingRecRgLosses.clear();
-  d.Name = AttributeOf(package, "partnumber");
-  d.Manufacturer = AttributeOf(package, "vendor");
-  if (cls == PlecsDeviceClass::IGBT) {
-    d.DeviceType = DeviceIGBT;
-    d.Identifier = "S?";
-  }
+  d.Name = AttributeOf(*p.package, "partnumber");
+  d.Manufacturer = AttributeOf(*p.package, "vendor");
   d.NumberOfParallelChipsPerModule = 1;
   d.Zth_r.clear();
   d.Zth_tau.clear();
-  if (const XmlElement* model = Child(package, "ThermalModel")) ReadThermal(*model, d);
-  if (const XmlElement* c = Child(data, "ConductionLoss")) ReadConduction(*c, d);
-  if (const XmlElement* on = Child(data, "TurnOnLoss")) ReadSwitching(*on, d.SwitchingOnLosses, &TSwitchingOnLosses::Eon);
-  if (const XmlElement* off = Child(data, "TurnOffLoss"))
-    ReadSwitching(*off, d.SwitchingOffLosses, &TSwitchingOffLosses::Eoff);
+  if (const XmlElement* model = Child(*p.package, "ThermalModel")) ReadThermal(*model, d);
+  if (const XmlElement* c = Child(*p.data, "ConductionLoss")) ReadConduction(*c, d);
   d.CommentOnLossesData.clear();
-  if (const XmlElement* comment = Child(package, "Comment"))
+  if (const XmlElement* comment = Child(*p.package, "Comment"))
     for (const XmlElement* line : Children(*comment, "Line")) (d.CommentOnLossesData += "\r\n") += line->Text();
+}
 
+}  // namespace
+
+void ImportPLECSFile(const std::string& path, TDevice& device) {
+  PlecsPackage p;
+  OpenPackage(path, p);
+  if (p.cls == PlecsDeviceClass::Diode || p.cls == PlecsDeviceClass::MOSFET)
+    Refuse(Subst(zt("die Datei beschreibt ein Bauteil der Art \"%1\", keinen IGBT"), {p.typeText}));
+  TDevice d = device;
+  TakeCommon(p, d);
+  if (p.cls == PlecsDeviceClass::IGBT) {
+    d.DeviceType = DeviceIGBT;
+    d.Identifier = "S?";
+  }
+  if (const XmlElement* on = Child(*p.data, "TurnOnLoss"))
+    ReadSwitching(*on, d.SwitchingOnLosses, &TSwitchingOnLosses::Eon);
+  if (const XmlElement* off = Child(*p.data, "TurnOffLoss"))
+    ReadSwitching(*off, d.SwitchingOffLosses, &TSwitchingOffLosses::Eoff);
   ValidateDeviceCurves(d);
   RefitAndSortDevice(d, DeviceIGBT);
+  device = std::move(d);
+}
+
+void ImportPLECSDiodeFile(const std::string& path, TDevice& device) {
+  PlecsPackage p;
+  OpenPackage(path, p);
+  if (p.cls == PlecsDeviceClass::IGBT || p.cls == PlecsDeviceClass::MOSFET)
+    Refuse(Subst(zt("die Datei beschreibt ein Bauteil der Art \"%1\", keine Diode"), {p.typeText}));
+  TDevice d = device;
+  TakeCommon(p, d);
+  if (p.cls == PlecsDeviceClass::Diode) {
+    d.DeviceType = DeviceDiode;
+    d.Identifier = "D?";
+  }
+  if (const XmlElement* off = Child(*p.data, "TurnOffLoss"))
+    ReadSwitching(*off, d.SwitchingRecLosses, &TSwitchingRecLosses::Erec, true);
+  ValidateDeviceCurves(d);
+  RefitAndSortDevice(d, DeviceDiode);
   device = std::move(d);
 }

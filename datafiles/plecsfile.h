@@ -21,3 +21,12 @@ PlecsDeviceClass PlecsClassOf(const std::string& typeText);
 // validated, refitted and sorted, and `device` changes only when all of it
 // succeeds. Throws DataFileError (or XmlError) naming what is wrong.
 void ImportPLECSFile(const std::string& path, TDevice& device);
+
+// Reads the file as the diode editor imports it into `device`: a switch file
+// (IGBT, MOSFET) is refused; name and manufacturer, chips per module (1), the
+// Foster terms, the conduction curves and the recovery energies (the turn-off
+// table, one set per temperature, one row per voltage taken positive) come
+// from the file, the comment from its "Comment" lines; the reverse-recovery
+// charges stay, every other family is emptied. A file of class "Diode" sets
+// the type and identifier "D?". All or nothing, like ImportPLECSFile.
+void ImportPLECSDiodeFile(const std::string& path, TDevice& device);

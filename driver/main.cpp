@@ -3,13 +3,14 @@
 //
 //   zephalon-driver calc FILE.zpj [--preset N]
 //   zephalon-driver eta FILE.zpj [--preset N]
-//   zephalon-driver device FILE (.zpg, .zpw or a PLECS .xml)
+//   zephalon-driver device [--diode] FILE (.zpg, .zpw or a PLECS .xml)
 //
 // calc prints one JSON document with the total loss, the devices' results, the
 // result rows and the reports of the calculation (the reports of reading the
 // file go to standard error, one line each); eta the European and CEC
 // weighted efficiencies in percent; device the device as its editor reads the
-// file (a PLECS file as the IGBT editor imports it), in SI units. Exit status:
+// file (a PLECS file as the IGBT editor imports it, with --diode as the
+// diode editor does), in SI units. Exit status:
 // 0 done, 1 the file cannot be
 // read, 2 bad arguments (also a preset number outside the list), 3 the
 // calculation failed.
@@ -40,7 +41,7 @@ constexpr int kDone = 0, kUnreadable = 1, kBadArguments = 2, kCalcFailed = 3;
 const char* const kUsage =
     "usage: zephalon-driver calc FILE.zpj [--preset N]\n"
     "       zephalon-driver eta FILE.zpj [--preset N]\n"
-    "       zephalon-driver device FILE.zpg|FILE.zpw|FILE.xml\n"
+    "       zephalon-driver device [--diode] FILE.zpg|FILE.zpw|FILE.xml\n"
     "  calculates preset N (0-based, default 0) of the project and prints the\n"
     "  losses (calc) or the European and CEC efficiencies in percent (eta) as JSON\n";
 
@@ -123,6 +124,7 @@ std::string ReportLine(const TReport& r) {
 struct Arguments {
   std::string command, file;
   long long preset = 0;
+  bool diode = false;
 };
 
 std::optional<Arguments> Parse(int argc, char** argv) {
@@ -136,6 +138,9 @@ std::optional<Arguments> Parse(int argc, char** argv) {
       if (!n) return std::nullopt;
       a.preset = *n;
       presetSeen = true;
+    } else if (arg == "--diode") {
+      if (a.diode) return std::nullopt;
+      a.diode = true;
     } else if (a.command.empty()) {
       a.command = arg;
     } else if (a.file.empty()) {
@@ -146,6 +151,7 @@ std::optional<Arguments> Parse(int argc, char** argv) {
   }
   if ((a.command != "calc" && a.command != "eta" && a.command != "device") || a.file.empty()) return std::nullopt;
   if (a.command == "device" && presetSeen) return std::nullopt;
+  if (a.command != "device" && a.diode) return std::nullopt;
   return a;
 }
 
@@ -229,10 +235,14 @@ bool EndsWith(std::string s, std::string_view end) {
 }
 
 // Reads a device file as the editors do; throws with the reason on a refusal.
-TDevice ReadDevice(const std::string& file) {
+// With `asDiode` a PLECS file is read as the diode editor imports it.
+TDevice ReadDevice(const std::string& file, bool asDiode) {
   if (EndsWith(file, ".xml")) {
-    TDevice d = NewDevice(DeviceIGBT);
-    ImportPLECSFile(file, d);
+    TDevice d = NewDevice(asDiode ? DeviceDiode : DeviceIGBT);
+    if (asDiode)
+      ImportPLECSDiodeFile(file, d);
+    else
+      ImportPLECSFile(file, d);
     return d;
   }
   const bool diode = EndsWith(file, ".zpw");
@@ -255,7 +265,7 @@ int main(int argc, char** argv) {
   if (args->command == "device") {
     std::string out;
     try {
-      out = DeviceJson(ReadDevice(args->file));
+      out = DeviceJson(ReadDevice(args->file, args->diode));
     } catch (const std::exception& e) {
       std::cerr << "zephalon-driver: cannot read " << args->file << ": " << e.what() << "\n";
       return kUnreadable;

@@ -15,14 +15,19 @@
 #include <QWheelEvent>
 
 #include "datafiles/devicexml.h"
+#include "datafiles/plecsfile.h"
+#include "datafiles/xmlvalues.h"
 #include "editors/curvefamilies.h"
 #include "editors/curveimport.h"
 #include "editors/curveview.h"
+#include "editors/databasemenu.h"
+#include "editors/deviceexchange.h"
 #include "engine/devices.h"
 #include "engine/host.h"
 #include "platform/format.h"
 #include "platform/gui/command.h"
 #include "platform/gui/diagram/diagrambox.h"
+#include "platform/gui/images.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
 
@@ -74,19 +79,46 @@ TDiodeEditForm::TDiodeEditForm(QWidget* parent) : QDialog(parent) {
   UpperPages->setFixedHeight(172);
   pages->addWidget(UpperPages);
 
-  // The export menu; its other commands come with the device exchange.
+  // The database, import and export buttons, each opening its menu.
   QWidget* headPage = UpperPages->widget(0);
-  exportlossesdatabtn = new QPushButton(headPage);
-  exportlossesdatabtn->setObjectName(QStringLiteral("exportlossesdatabtn"));
-  BindText(exportlossesdatabtn, "Exportieren...");
-  ExportMenu = new QMenu(this);
-  ExportMenu->setObjectName(QStringLiteral("ExportMenu"));
-  OverwriteDeviceFileItem = ExportMenu->addAction(QString());
-  BindText(OverwriteDeviceFileItem, "Aktuelle Zephalon-Datei überschreiben...");
-  connect(OverwriteDeviceFileItem, &QAction::triggered, this, Command([this] { OverwriteDeviceFileClick(); }));
-  exportlossesdatabtn->setMenu(ExportMenu);
+  auto menuButton = [&](const char* name, const char* caption, const char* menuName, QMenu*& menu) {
+    auto* b = new QPushButton(headPage);
+    b->setObjectName(QString::fromLatin1(name));
+    BindText(b, caption);
+    menu = new QMenu(this);
+    menu->setObjectName(QString::fromLatin1(menuName));
+    b->setMenu(menu);
+    return b;
+  };
+  auto item = [this](QMenu* menu, const char* name, const char* caption, void (TDiodeEditForm::*handler)()) {
+    QAction* a = menu->addAction(QString());
+    a->setObjectName(QString::fromLatin1(name));
+    BindText(a, caption);
+    connect(a, &QAction::triggered, this, Command([this, handler] { (this->*handler)(); }));
+    return a;
+  };
+  DatabaseBtn = menuButton("DatabaseBtn", "Datenbank...", "DatabaseMenu", DatabaseMenu);
+  connect(DatabaseMenu, &QMenu::aboutToShow, this, Command([this] { DatabaseMenuPopup(); }));
+  importlossesdatabtn = menuButton("importlossesdatabtn", "Importieren...", "ImportMenu", ImportMenu);
+  item(ImportMenu, "ImportausZephalonDatei1", "Import aus Zephalon-Datei...",
+       &TDiodeEditForm::ImportausZephalonDatei1Click);
+  item(ImportMenu, "ImportausQuorvelDatei1", "Import aus Quorvel-Datei...", &TDiodeEditForm::ImportausQuorvelDatei1Click);
+  item(ImportMenu, "ImportausPLECSDatei1", "Import aus PLECS-Datei...", &TDiodeEditForm::ImportausPLECSDatei1Click);
+  exportlossesdatabtn = menuButton("exportlossesdatabtn", "Exportieren...", "ExportMenu", ExportMenu);
+  item(ExportMenu, "ExportinZephalonDatei1", "Export in Zephalon-Datei...", &TDiodeEditForm::ExportinZephalonDatei1Click);
+  OverwriteDeviceFileItem = item(ExportMenu, "OverwriteDeviceFileItem", "Aktuelle Zephalon-Datei überschreiben...",
+                                 &TDiodeEditForm::OverwriteDeviceFileClick);
+  ExportMenu->addSeparator();
+  item(ExportMenu, "ExportinPLECSDatei1", "Export in PLECS-Datei...", &TDiodeEditForm::ExportinPLECSDatei1Click);
+  item(ExportMenu, "ExportinCSVDatei1", "Export in CSV-Datei...", &TDiodeEditForm::ExportinCSVDatei1Click);
+  ExportMenu->addSeparator();
+  item(ExportMenu, "ExportCoefficientsBtn", "Kopiere Koeffizienten der orangenen Kurve in Zwischenablage",
+       &TDiodeEditForm::ExportCoefficientsBtnClick);
+  item(ExportMenu, "ExportAsMetafileBtn", "Graph als Bild exportieren...", &TDiodeEditForm::ExportAsMetafileBtnClick);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
+  buttons->addWidget(DatabaseBtn);
+  buttons->addWidget(importlossesdatabtn);
   buttons->addWidget(exportlossesdatabtn);
   Head.HeadGrid->addLayout(buttons, 4, 0, 1, 4);
 
@@ -331,10 +363,95 @@ void TDiodeEditForm::LoadDeviceFile(const std::string& path) {
   // The device's comment is replaced by the file's (none when it has none).
   TDevice scratch = *Device;
   scratch.CommentOnLossesData.clear();
-  if (!ReadDeviceFile(path, scratch, DeviceFileKind::Diode)) return;
-  *Device = std::move(scratch);
+  if (!ReadDeviceFile(path, scratch, DeviceFileKind::Diode))
+    throw DataFileError(Subst(zt("Die Datei „%1“ enthält keine Dioden-Daten."), {path}));
+  if (scratch.DeviceType != DeviceDiode)
+    throw DataFileError(Subst(zt("Die Datei „%1“ beschreibt kein Bauteil vom Typ Diode."), {path}));
+  TakeDevice(std::move(scratch));
+}
+
+void TDiodeEditForm::TakeDevice(TDevice&& device) {
+  *Device = std::move(device);
   RefreshGUI();
   UpdateControlStates();
+}
+
+void TDiodeEditForm::ImportLossExportFile(const std::string& path) {
+  if (!Device) return;
+  TDevice scratch = *Device;
+  ImportLossExport(path, scratch, DeviceFileKind::Diode);
+  TakeDevice(std::move(scratch));
+}
+
+void TDiodeEditForm::ImportPLECSFile(const std::string& path) {
+  if (!Device) return;
+  TDevice scratch = *Device;
+  ImportPLECSDiodeFile(path, scratch);
+  TakeDevice(std::move(scratch));
+}
+
+namespace {
+
+QString AskDiodeFile(const char* filter, const char* ext) {
+  FileDialogSpec spec;
+  spec.folder = QString::fromStdString(Host().DiodeDatabasePath());
+  spec.filter = qzt(filter);
+  spec.defaultExt = QString::fromLatin1(ext);
+  return Prompts().OpenFileName(spec);
+}
+
+}  // namespace
+
+void TDiodeEditForm::ImportausZephalonDatei1Click() {
+  const QString path = AskDiodeFile(zt_noop("Zephalon Dioden-Daten (*.zpw)|*.zpw|Alle Dateien (*.*)|*.*"), "zpw");
+  if (!path.isEmpty()) LoadDeviceFile(path.toStdString());
+}
+
+void TDiodeEditForm::ImportausQuorvelDatei1Click() {
+  const QString path = AskDiodeFile(zt_noop("Quorvel Verlust-Export (*.qvx)|*.qvx|Alle Dateien (*.*)|*.*"), "qvx");
+  if (!path.isEmpty()) ImportLossExportFile(path.toStdString());
+}
+
+void TDiodeEditForm::ImportausPLECSDatei1Click() {
+  const QString path = AskPlecsFile();
+  if (!path.isEmpty()) ImportPLECSFile(path.toStdString());
+}
+
+void TDiodeEditForm::ExportinZephalonDatei1Click() {
+  if (Device)
+    ExportDeviceFileCommand(*Device, ExchangeEditor::Diode, DeviceManufacturerEdit->text(), DeviceNameEdit->text());
+}
+
+void TDiodeEditForm::ExportinPLECSDatei1Click() {
+  if (Device) ExportPlecsCommand(*Device);
+}
+
+void TDiodeEditForm::ExportinCSVDatei1Click() {
+  if (Device)
+    ExportCsvCommand(*Device, ExchangeEditor::Diode, DeviceManufacturerEdit->text(), DeviceNameEdit->text(),
+                     UseMicroJoule->isChecked());
+}
+
+void TDiodeEditForm::ExportCoefficientsBtnClick() {
+  const int tab = PageControl->currentIndex();
+  const OrangeFit fit = tab == 0 ? OrangeFit::Conduction : tab <= 3 ? OrangeFit::Polynomial : OrangeFit::None;
+  CopyOrangeCurveCoefficients(StuetzpunkteForCoeffExport, fit, Device ? Device->ConductionLossTrendlineMethod : 0,
+                              Options.InterpolateTemperatureEdit->value(), Options.FittingCurveVoltageEdit->value());
+}
+
+void TDiodeEditForm::ExportAsMetafileBtnClick() { ExportViewPictureCommand(Kit); }
+
+void TDiodeEditForm::DatabaseMenuPopup() {
+  FillDatabaseMenu(DatabaseMenu,
+                   ListDatabaseFolder(QString::fromStdString(Host().DiodeDatabasePath()), QStringLiteral("zpw")),
+                   ImageListIcon(img::DiodeFile), [this](const QString& path) { DatabaseMenuItemClick(path); });
+}
+
+void TDiodeEditForm::DatabaseMenuItemClick(const QString& path) {
+  // Remembered only once loaded, so the overwrite never writes into a file
+  // that was refused.
+  LoadDeviceFile(path.toStdString());
+  LastPreConfigurationFile = path.toStdString();
 }
 
 void TDiodeEditForm::OKBtnClick() {

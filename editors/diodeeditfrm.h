@@ -45,8 +45,13 @@ class TDiodeEditForm : public QDialog, public Retranslatable, public CurveTabHos
   void PaintNow();
   bool Updating() const override { return GUIUpdate; }
 
-  // Reads a diode file into the device (all or nothing) and refreshes.
+  // Reads a diode file into the device (all or nothing) and refreshes; a
+  // file without a diode is refused with a message.
   void LoadDeviceFile(const std::string& path);
+  // Reads the conduction and recovery curves of a loss export (all or nothing).
+  void ImportLossExportFile(const std::string& path);
+  // Reads a PLECS semiconductor description into the diode (all or nothing).
+  void ImportPLECSFile(const std::string& path);
   // Energies shown in µJ (true) or mJ.
   double EnergyFactor() const;
 
@@ -58,6 +63,19 @@ class TDiodeEditForm : public QDialog, public Retranslatable, public CurveTabHos
   void ScaleClick(TCurveFamilyTab* tab);
   // "Aktuelle Zephalon-Datei überschreiben...".
   void OverwriteDeviceFileClick();
+  // Exchange commands of the head page's buttons.
+  void ImportausZephalonDatei1Click();
+  void ImportausQuorvelDatei1Click();
+  void ImportausPLECSDatei1Click();
+  void ExportinZephalonDatei1Click();
+  void ExportinPLECSDatei1Click();
+  void ExportinCSVDatei1Click();
+  void ExportCoefficientsBtnClick();
+  void ExportAsMetafileBtnClick();
+  // Refills the database menu from the diode database folder.
+  void DatabaseMenuPopup();
+  // A file of the database menu: loaded, then remembered as the last loaded file.
+  void DatabaseMenuItemClick(const QString& path);
 
   DeviceHeadPages Head;
   // Shorthands into Head.
@@ -77,7 +95,11 @@ class TDiodeEditForm : public QDialog, public Retranslatable, public CurveTabHos
   QPushButton* ZthAddBtn;
   QPushButton* ZthRemoveBtn;
   QPlainTextEdit* commentonlossesdatamemo;
+  QPushButton* DatabaseBtn;
+  QPushButton* importlossesdatabtn;
   QPushButton* exportlossesdatabtn;
+  QMenu* DatabaseMenu;
+  QMenu* ImportMenu;
   QMenu* ExportMenu;
   QAction* OverwriteDeviceFileItem;
 
@@ -116,6 +138,8 @@ class TDiodeEditForm : public QDialog, public Retranslatable, public CurveTabHos
   CurveTarget Target(const TCurveFamilyTab* tab) const;
   void PaintTab(TCurveFamilyTab* tab);
   void TimerTick();
+  // Takes over a device read from a file and shows it.
+  void TakeDevice(TDevice&& device);
   template <class F>
   void OnDevice(F&& body);
   bool paintPending_ = false;

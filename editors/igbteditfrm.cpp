@@ -33,7 +33,9 @@
 #include "editors/curvefamilies.h"
 #include "editors/curveimport.h"
 #include "editors/curveview.h"
+#include "editors/databasemenu.h"
 #include "editors/deviceeditparts.h"
+#include "editors/deviceexchange.h"
 #include "engine/curves.h"
 #include "engine/devices.h"
 #include "engine/host.h"
@@ -199,6 +201,14 @@ QWidget* TIGBTEditForm::BuildHeadTab() {
        &TIGBTEditForm::ExportinZephalonDatei1Click);
   item(ExportMenu, "AktuelleDateiberschreiben1", zt_noop("Aktuelle IGBT-Konfigurationsdatei überschreiben..."),
        &TIGBTEditForm::AktuelleDateiberschreiben1Click);
+  ExportMenu->addSeparator();
+  item(ExportMenu, "ExportinPLECSDatei1", zt_noop("Export in PLECS-Datei..."), &TIGBTEditForm::ExportinPLECSDatei1Click);
+  item(ExportMenu, "ExportinCSVDatei1", zt_noop("Export in CSV-Datei..."), &TIGBTEditForm::ExportinCSVDatei1Click);
+  ExportMenu->addSeparator();
+  item(ExportMenu, "ExportCoefficientsBtn", zt_noop("Kopiere Koeffizienten der orangenen Kurve in Zwischenablage"),
+       &TIGBTEditForm::ExportCoefficientsBtnClick);
+  item(ExportMenu, "ExportAsMetafileBtn", zt_noop("Graph als Bild exportieren..."),
+       &TIGBTEditForm::ExportAsMetafileBtnClick);
   files->addWidget(DatabaseBtn);
   files->addWidget(importlossesdatabtn);
   files->addWidget(exportlossesdatabtn);
@@ -581,7 +591,7 @@ namespace {
 QString OpenDeviceData(const QString& folder, const char* filter) {
   FileDialogSpec spec;
   spec.folder = folder;
-  spec.filter = QString::fromUtf8(filter);
+  spec.filter = qzt(filter);
   return Prompts().OpenFileName(spec);
 }
 
@@ -601,70 +611,42 @@ void TIGBTEditForm::ImportausQuorvelDatei1Click() {
 }
 
 void TIGBTEditForm::ImportausPLECSDatei1Click() {
-  const QString path =
-      OpenDeviceData(QCoreApplication::applicationDirPath(), "PLECS-Geräte-Daten (*.xml)|*.xml|Alle Dateien (*.*)|*.*");
+  const QString path = AskPlecsFile();
   if (!path.isEmpty()) ImportPLECSFile(path.toStdString());
 }
 
 void TIGBTEditForm::ExportinZephalonDatei1Click() {
-  if (!Device) return;
-  FileDialogSpec spec;
-  spec.folder = QString::fromStdString(Host().IGBTDatabasePath());
-  spec.filter = qzt(kIgbtFilter);
-  spec.defaultExt = QStringLiteral("zpg");
-  spec.fileName = DeviceManufacturerEdit->text() + "_" + DeviceNameEdit->text() + ".zpg";
-  const QString path = Prompts().SaveFileName(spec);
-  if (path.isEmpty()) return;
-  SaveDeviceFile(path.toStdString(), *Device, DeviceFileKind::IGBT, UserDecimalSeparator());
+  if (Device)
+    ExportDeviceFileCommand(*Device, ExchangeEditor::IGBT, DeviceManufacturerEdit->text(), DeviceNameEdit->text());
 }
+
+void TIGBTEditForm::ExportinPLECSDatei1Click() {
+  if (Device) ExportPlecsCommand(*Device);
+}
+
+void TIGBTEditForm::ExportinCSVDatei1Click() {
+  if (Device)
+    ExportCsvCommand(*Device, ExchangeEditor::IGBT, DeviceManufacturerEdit->text(), DeviceNameEdit->text(),
+                     UseMicroJoule->isChecked());
+}
+
+void TIGBTEditForm::ExportCoefficientsBtnClick() {
+  const int tab = PageControl->currentIndex();
+  const OrangeFit fit = tab == 0 ? OrangeFit::Conduction : tab <= 4 ? OrangeFit::Polynomial : OrangeFit::None;
+  CopyOrangeCurveCoefficients(StuetzpunkteForCoeffExport, fit, Device ? Device->ConductionLossTrendlineMethod : 0,
+                              InterpolateTemperatureEdit->value(), FittingCurveVoltageEdit->value());
+}
+
+void TIGBTEditForm::ExportAsMetafileBtnClick() { ExportViewPictureCommand(Kit); }
 
 void TIGBTEditForm::AktuelleDateiberschreiben1Click() {
   if (Device) OverwriteLastDeviceFile(LastPreConfigurationFile, *Device, DeviceFileKind::IGBT);
 }
 
-namespace {
-
-// Folders below the database folder and entries of one folder that the menu lists.
-constexpr int kMaxMenuDepth = 12;
-constexpr int kMaxMenuEntries = 2000;
-
-// Fills `menu` with the files below `folder`, a sub-menu per folder that
-// holds files somewhere below it. Returns whether anything was added.
-bool BuildDatabaseMenu(QMenu* menu, const QString& folder, int depth, int& budget,
-                       const std::function<void(const QString&)>& open) {
-  bool any = false;
-  const QFileInfoList entries =
-      QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
-  for (const QFileInfo& e : entries) {
-    if (--budget < 0) break;
-    if (e.isDir()) {
-      if (e.isSymLink() || depth >= kMaxMenuDepth) continue;
-      auto* sub = new QMenu(e.fileName(), menu);
-      sub->setIcon(ImageListIcon(img::Folder));
-      if (BuildDatabaseMenu(sub, e.filePath(), depth + 1, budget, open)) {
-        menu->addMenu(sub);
-        any = true;
-      } else {
-        delete sub;
-      }
-    } else {
-      QAction* a = menu->addAction(ImageListIcon(img::IGBTFile), e.fileName());
-      const QString path = e.filePath();
-      QObject::connect(a, &QAction::triggered, menu, Command([open, path] { open(path); }));
-      any = true;
-    }
-  }
-  return any;
-}
-
-}  // namespace
-
 void TIGBTEditForm::DatabaseMenuPopup() {
-  DatabaseMenu->clear();
-  for (QMenu* sub : DatabaseMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) delete sub;
-  int budget = kMaxMenuEntries;
-  BuildDatabaseMenu(DatabaseMenu, QString::fromStdString(Host().IGBTDatabasePath()), 0, budget,
-                    [this](const QString& path) { DatabaseMenuItemClick(path); });
+  FillDatabaseMenu(DatabaseMenu,
+                   ListDatabaseFolder(QString::fromStdString(Host().IGBTDatabasePath()), QStringLiteral("zpg")),
+                   ImageListIcon(img::IGBTFile), [this](const QString& path) { DatabaseMenuItemClick(path); });
 }
 
 void TIGBTEditForm::DatabaseMenuItemClick(const QString& path) {

@@ -66,9 +66,15 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   void ImportausPLECSDatei1Click();
   void ExportinZephalonDatei1Click();
   void AktuelleDateiberschreiben1Click();
+  void ExportinPLECSDatei1Click();
+  void ExportinCSVDatei1Click();
+  // The coefficients of the orange curve to the clipboard.
+  void ExportCoefficientsBtnClick();
+  // The picture of the shown curve view.
+  void ExportAsMetafileBtnClick();
   // Refills the database menu from the IGBT database folder.
   void DatabaseMenuPopup();
-  // A file of the database menu: remembered as the last loaded file, loaded.
+  // A file of the database menu: loaded, then remembered as the last loaded file.
   void DatabaseMenuItemClick(const QString& path);
   // The device file last loaded from the database menu (kept for later devices).
   std::string LastPreConfigurationFile;

@@ -54,6 +54,15 @@ class IHost {
   virtual void QueueMessage(const std::string& /*text*/) {}
   // Taskbar progress back to none; called when a long run ends, however it ends.
   virtual void TaskbarProgressReset() {}
+  // Taskbar progress of a run: busy without a value, or a value 0 to 100.
+  virtual void TaskbarProgressIndeterminate() {}
+  virtual void TaskbarProgressValue(int /*percent*/) {}
+  // A long run begins or ends (the benchmark): while one is under way the
+  // commands that change devices, presets, settings or the project are
+  // disabled and closing is refused. Calls nest.
+  virtual void LongRunBegin() {}
+  virtual void LongRunEnd() {}
+  virtual bool LongRunActive() const { return false; }
 
   // Plot colours (RGB packed red-lowest), the main window's ColorArray.
   virtual std::vector<uint32_t> ColorArray() const;

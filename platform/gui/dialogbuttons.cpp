@@ -6,12 +6,14 @@
 
 #include "platform/gui/qtext.h"
 
-void AddOkCancelRow(QDialog* dialog, QBoxLayout* layout) {
+void AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, const char* okText) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   auto* ok = new QPushButton(dialog);
-  BindText(ok, "OK");
+  ok->setObjectName(QStringLiteral("OKBtn"));
+  BindText(ok, okText ? okText : "OK");
   auto* cancel = new QPushButton(dialog);
+  cancel->setObjectName(QStringLiteral("CancelBtn"));
   BindText(cancel, "Abbrechen");
   buttons->addWidget(ok);
   buttons->addWidget(cancel);

@@ -283,16 +283,16 @@ class CalculationTest : public QObject {
     m.BeginLongRun();
     m.EndLongRun();
     QToolButton* const built[] = {m.CalcPLossBtn, m.CalcEuroEtaBtn, m.CalcCecEtaBtn, m.VarBrowserRibbonBtn,
-                                  m.GraphicViewRibbonBtn, m.LossTableRibbonBtn, m.ProjectMenuRibbonBtn};
+                                  m.GraphicViewRibbonBtn, m.LossTableRibbonBtn, m.ProjectMenuRibbonBtn,
+                                  m.BenchmarkRibbonBtn, m.OptimizeChipsBtn, m.OptimizeAndCalcByFrequencyBtn,
+                                  m.BatchProcessingBtn, m.ExportEtaCurveCSVBtn, m.ExportAllPresetsBtn,
+                                  m.ImportParallelChipsBtn, m.ImportCSVParameterBtn};
     for (QToolButton* b : built) QVERIFY2(b->isEnabled() && m.CommandBuilt(b), qPrintable(b->objectName()));
-    int unbuilt = 0;
     for (QToolButton* b : m.findChildren<QToolButton*>()) {
       if (m.CommandBuilt(b)) continue;
-      ++unbuilt;
       QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
       b->click();  // nothing happens
     }
-    QVERIFY(unbuilt > 0);
     if (!m.CommandBuilt(m.PlotterRibbonBtn)) {
       QTest::keyClick(&m, Qt::Key_F4, Qt::ControlModifier);
       QVERIFY(!plotterform || !plotterform->isVisible());

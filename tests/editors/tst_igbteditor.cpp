@@ -891,13 +891,15 @@ class IGBTEditorTest : public QObject {
     QDir(dir.path()).mkpath("Hersteller A/leer");
     QFile::copy(ZEPHALON_TEST_DATA "/datafiles/igbt.zpg", dir.filePath("Hersteller A/modul.zpg"));
     QFile::copy(ZEPHALON_TEST_DATA "/datafiles/igbt.zpg", dir.filePath("b.zpg"));
-    QFile::copy(ZEPHALON_TEST_DATA "/datafiles/diode.zpw", dir.filePath("c.zpw"));
+    // A diode file under a switch file's name; diode files are not listed.
+    QFile::copy(ZEPHALON_TEST_DATA "/datafiles/diode.zpw", dir.filePath("c.zpg"));
+    QFile::copy(ZEPHALON_TEST_DATA "/datafiles/diode.zpw", dir.filePath("d.zpw"));
     SetHost(&host);
     TIGBTEditForm& e = Open(SampleDevice());
     e.DatabaseMenuPopup();
     QStringList top;
     for (QAction* a : e.DatabaseMenu->actions()) top << a->text();
-    QCOMPARE(top, QStringList({"Hersteller A", "b.zpg", "c.zpw"}));
+    QCOMPARE(top, QStringList({"Hersteller A", "b.zpg", "c.zpg"}));
     QMenu* sub = e.DatabaseMenu->actions()[0]->menu();
     QVERIFY(sub);
     QCOMPARE(sub->actions().size(), 1);  // the empty folder is left out

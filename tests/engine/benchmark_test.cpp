@@ -48,8 +48,8 @@ class Benchmark : public ::testing::Test {
       }
     }
   }
-  void RunToEnd(TBenchmarkRun& run, const std::vector<int>& presets, bool all) {
-    run.Start(grid, PartitionBenchmark(grid, presets, all));
+  void RunToEnd(TBenchmarkRun& run, const std::vector<int>& presets, bool all, unsigned threads = 0) {
+    run.Start(grid, PartitionBenchmark(grid, presets, all), threads);
     ASSERT_TRUE(run.WaitFinished(60s));
   }
 
@@ -113,6 +113,10 @@ TEST_F(Benchmark, GridPoints) {
   EXPECT_EQ(row[0].Uin, 400);  // clamped into the preset's range
   EXPECT_EQ(row[1].Uin, 1000);
   EXPECT_EQ(row[2].Uin, 1000);
+  // The voltage the grid asked for stays known (the views mark such points).
+  EXPECT_EQ(row[0].UinGrid, 300);
+  EXPECT_EQ(row[1].UinGrid, 1000);
+  EXPECT_EQ(row[2].UinGrid, 1200);
   EXPECT_EQ(row[0].Pacmax, 10000);
   EXPECT_NEAR(row[1].Pacmax, 5000, 1e-9);
   const double steps[] = {1250, 2500, 3750, 5000};
@@ -131,12 +135,13 @@ TEST_F(Benchmark, ResultsEqualTheSystemLossesPointByPoint) {
   {
     TBenchmarkRun run;
     EXPECT_TRUE(Engine().ReportingDisabled);
-    RunToEnd(run, {0}, false);
-    ASSERT_EQ(run.WorkerCount(), 3u);  // one per power-factor row
+    RunToEnd(run, {0}, false, 4);
+    ASSERT_EQ(run.WorkerCount(), 3u);  // one share per power-factor row
+    EXPECT_EQ(run.ThreadCount(), std::min(4u, TBenchmarkRun::Cores()));
     EXPECT_TRUE(run.Finish().empty());
     for (size_t w = 0; w < 3; ++w) {
       EXPECT_TRUE(run.CalcThreadsFinished(w));
-      EXPECT_EQ(run.CalcThreadsPercentagePac(w), 1.0);
+      EXPECT_EQ(run.WorkerProgress(w), 1.0);
     }
     EXPECT_EQ(run.Progress(), 1.0);
   }
@@ -146,9 +151,11 @@ TEST_F(Benchmark, ResultsEqualTheSystemLossesPointByPoint) {
   for (const auto& row : grid[0])
     for (const TScharValue& p : row) {
       SCOPED_TRACE(testing::Message() << "cosphi " << p.cosphi << " Uin " << p.Uin);
+      EXPECT_TRUE(p.Calculated);
       double etaMax = 0, plossMax = 0;
       for (size_t k = 0; k < p.CalcValues.size(); ++k) {
         const TCalcValues& cv = p.CalcValues[k];
+        EXPECT_TRUE(cv.Calculated);
         const double expect = SystemLossesAt(0, p, cv.Pac);
         ASSERT_NEAR(cv.Ploss, expect, 1e-9 * expect) << k;
         EXPECT_NEAR(cv.Eta, (cv.Pac - expect) / cv.Pac * 100, 1e-9);
@@ -252,50 +259,60 @@ TEST_F(Benchmark, StopDuringTheThirdPowerStep) {
   lf.Description = "plugin";
   s.LossFractions.push_back(lf);
   Build({1.0, 0.95, 0.9}, {400, 800, 1000}, 20);
-  // Worker 1 takes the power-factor row 1; it is held in column 1 at step 2.
+  // One thread is held in the power-factor row 1, column 1, at step 2.
   const auto& row = grid[0][1];
   const TScharValue& held = row[1];
   gate->holdAt = held.CalcValues[2].Pac;
   gate->holdUin = held.Uin;
   gate->holdCosphi = held.cosphi;
-  const double untouched = SystemLossesAt(0, held, held.CalcValues[0].Pac);
 
   TBenchmarkRun run;
-  run.Start(grid, PartitionBenchmark(grid, {0}, false));
+  run.Start(grid, PartitionBenchmark(grid, {0}, false), 3);
   ASSERT_EQ(run.WorkerCount(), 3u);
   gate->WaitReached();
-  EXPECT_FALSE(run.CalcThreadsFinished(1));
-  EXPECT_EQ(run.CalcThreadsPercentageCosPhi(1), 0.0);  // one row: its row progress stays 0
-  EXPECT_EQ(run.CalcThreadsPercentageUin(1), 1.0 / 3);
-  EXPECT_EQ(run.CalcThreadsPercentagePac(1), 2.0 / 20);
-  EXPECT_FALSE(run.AllFinished());
   // The workers read a snapshot: changing the devices now changes nothing.
   s.lossmultiplicator = 50;
-  // The other two workers run to their end; then the held one is stopped.
+  // The other threads work off the rest of the queue; the held share cannot end.
   while (!(run.CalcThreadsFinished(0) && run.CalcThreadsFinished(2))) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(run.CalcThreadsFinished(1));
+  EXPECT_LT(run.WorkerProgress(1), 1.0);
+  EXPECT_FALSE(run.AllFinished());
+  EXPECT_FALSE(run.WaitFinished(1ms));
   run.Stop();
   gate->Release();
   ASSERT_TRUE(run.WaitFinished(60s));
   EXPECT_TRUE(run.Finish().empty());
-  EXPECT_EQ(run.CalcThreadsPercentageUin(1), 1.0);
+  EXPECT_TRUE(run.AllFinished());
   EXPECT_EQ(run.Progress(), 1.0);
   s.lossmultiplicator = 1;
 
-  // Row 1: column 0 complete, column 1 up to the step under way, column 2 untouched.
-  EXPECT_GT(row[0].EuroEta, 0);
-  EXPECT_NEAR(held.CalcValues[0].Ploss, untouched, 1e-9 * untouched);
-  EXPECT_GT(held.CalcValues[2].Ploss, 0);  // the step under way completes
-  for (size_t k = 3; k < 20; ++k) EXPECT_EQ(held.CalcValues[k].Ploss, 0.0) << k;
-  for (const TCalcValues& cv : held.CalcValuesEuroCecEta) EXPECT_EQ(cv.Ploss, 0.0);
+  // The step under way completes; its chunk goes no further.
+  EXPECT_TRUE(held.CalcValues[2].Calculated);
+  EXPECT_GT(held.CalcValues[2].Ploss, 0);
+  EXPECT_FALSE(held.CalcValues[3].Calculated);
+  EXPECT_FALSE(held.Calculated);
   EXPECT_EQ(held.EtaMax, 0.0);
   EXPECT_EQ(held.EuroEta, 0.0);
-  EXPECT_EQ(row[2].CalcValues[0].Ploss, 0.0);
-  // The other rows are complete, computed with the devices as they were at the start.
-  for (size_t c : {0, 2})
-    for (const TScharValue& p : grid[0][c]) {
-      const double expect = SystemLossesAt(0, p, p.CalcValues[19].Pac);
-      EXPECT_NEAR(p.CalcValues[19].Ploss, expect, 1e-9 * expect);
-      EXPECT_GT(p.CecEta, 0);
+  EXPECT_EQ(held.ThreadDevices[0].CalculatedJunctionTemperature != 0, held.CalcValuesEuroCecEta[6].Calculated);
+  // Every point holds its result, computed with the devices as they were at
+  // the start, or zeros with its flag clear.
+  for (const auto& r : grid[0])
+    for (const TScharValue& p : r) {
+      for (const TCalcValues& cv : p.CalcValues) {
+        if (cv.Calculated) {
+          const double expect = SystemLossesAt(0, p, cv.Pac);
+          EXPECT_NEAR(cv.Ploss, expect, 1e-9 * expect);
+        } else {
+          EXPECT_EQ(cv.Ploss, 0.0);
+          EXPECT_EQ(cv.Eta, 0.0);
+        }
+      }
+      if (&r != &row) {
+        EXPECT_TRUE(p.Calculated);
+      }
+      if (!p.Calculated) {
+        EXPECT_EQ(p.CecEta, 0.0);
+      }
     }
 }
 
