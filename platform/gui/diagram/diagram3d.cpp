@@ -252,7 +252,24 @@ void DiagramKit::DrawAxisLabels3D(int mode) {
       angle = std::atan2(t.y(), t.x()) / kDeg;
     }
     const double gap = orient3_[axis] == 1 ? 6 * u + th : 6 * u;
-    const QPointF at = mid + dir * (6 * u + labelExtent + gap + extent(s.width(), s.height(), t));
+    QPointF at = mid + dir * (6 * u + labelExtent + gap + extent(s.width(), s.height(), t));
+    if (axis != 2 && orient3_[axis] == 2) {
+      // The x and y edges meet at the front corner: a turned caption longer
+      // than its edge starts there, instead of running into the other one.
+      std::array<double, 3> c = base;
+      c[axis] = -back[axis];
+      const QPointF corner = ProjectNorm(c), away = (plo + phi) - 2 * corner;
+      const double edge = std::hypot(away.x(), away.y());
+      if (s.width() > edge && edge > 1e-9) {
+        // As far as the drawing's sides allow.
+        const QPointF a = away / edge;
+        const double half = std::abs(t.x()) * s.width() / 2 + std::abs(t.y()) * s.height() / 2 + 2 * u;
+        double shift = (s.width() - edge) / 2;
+        if (a.x() < -1e-9) shift = std::min(shift, (at.x() - half) / -a.x());
+        if (a.x() > 1e-9) shift = std::min(shift, (size_.width() - half - at.x()) / a.x());
+        at += a * std::max(0.0, shift);
+      }
+    }
     DrawText(at, Qt::AlignCenter, title, Qt::black, QStringLiteral("caption-") + QChar(u"xyz"[axis]), angle);
   }
 }
