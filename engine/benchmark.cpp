@@ -34,6 +34,7 @@ void BuildScharValue(TScharValue& Point, const TCircuitData& Preset, double cosp
   Point = TScharValue{};
   Point.cosphi = cosphi;
   Point.Uin = Uin;
+  Point.UinGrid = Uin;
   if (Point.Uin < Preset.DCAC.Uinmin) Point.Uin = Preset.DCAC.Uinmin;
   if (Point.Uin > Preset.DCAC.Uinmax) Point.Uin = Preset.DCAC.Uinmax;
   CopyCircuitData(Preset, Point.CircuitData, true);

@@ -78,6 +78,7 @@ inline constexpr double kEuroCecShares[7] = {0.05, 0.10, 0.20, 0.30, 0.50, 0.75,
 struct TScharValue {
   double cosphi = 0;
   double Uin = 0;     // V, inside the preset's input-voltage range
+  double UinGrid = 0; // V, the grid's input voltage before that clamp
   double Pacmax = 0;  // W, the preset's AC power derived at this point
   std::vector<TCalcValues> CalcValues;               // the power steps
   std::array<TCalcValues, 7> CalcValuesEuroCecEta;   // points 1..7 at index 0..6

@@ -31,6 +31,8 @@
 #include "platform/gui/diagram/diagrambox.h"
 #include "platform/gui/prompts.h"
 #include "platform/gui/qtext.h"
+#include "views/benchmarkcharts.h"
+#include "views/benchmarksurface.h"
 
 Tbenchmarkform* benchmarkform = nullptr;
 
@@ -113,6 +115,7 @@ Tbenchmarkform::Tbenchmarkform(QWidget* parent)
   BindText(this, "Benchmark Tool");
   resize(1160, 700);
   auto* v = new QVBoxLayout(this);
+  Charts = new TBenchmarkCharts(this);  // before the tabs, so it goes before their pages
   auto* head = new QWidget(this);
   head->setObjectName(QStringLiteral("HeadPanel"));
   head->setAutoFillBackground(true);
@@ -129,6 +132,7 @@ Tbenchmarkform::Tbenchmarkform(QWidget* parent)
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   v->addWidget(PageControl1);
+  Surface = new TBenchmarkSurface;
   for (int i = 0; i < PageCount; ++i) {
     QWidget* page = nullptr;
     switch (i) {
@@ -136,6 +140,10 @@ Tbenchmarkform::Tbenchmarkform(QWidget* parent)
       case Datenexport: page = BuildExportTab(); break;
       case Uebersicht: page = BuildOverviewTab(); break;
       case Einzelwerte: page = BuildSingleValuesTab(); break;
+      case Chipflaechenvergleich: page = Charts->ChipAreaPage(); break;
+      case Verlustverteilung: page = Charts->LossDistributionPage(); break;
+      case Schaltungsvergleich: page = Charts->ComparisonPage(); break;
+      case Oberflaechendiagramm: page = Surface; break;
       case Diagramme: page = BuildDiagramTab(); break;
       default: page = new QWidget(this); break;
     }
@@ -367,7 +375,23 @@ QWidget* Tbenchmarkform::BuildExportTab() {
     BindText(ExportSurfaceGraphCheckbox[k], surfaces[k]);
     gl->addWidget(ExportSurfaceGraphCheckbox[k], k, 1);
   }
-  pics->setEnabled(false);
+  ExportVectorCheckbox = new QCheckBox(pics);
+  ExportVectorCheckbox->setObjectName(QStringLiteral("ExportVectorCheckbox"));
+  BindText(ExportVectorCheckbox, "Export als Vektorgrafik (wenn möglich)");
+  gl->addWidget(ExportVectorCheckbox, 3, 0);
+  CheckAllGraphsBtn = new QPushButton(pics);
+  BindText(CheckAllGraphsBtn, "Alle aktivieren");
+  UncheckAllGraphsBtn = new QPushButton(pics);
+  BindText(UncheckAllGraphsBtn, "Alle deaktivieren");
+  gl->addWidget(CheckAllGraphsBtn, 4, 0);
+  gl->addWidget(UncheckAllGraphsBtn, 4, 1);
+  for (QPushButton* b : {CheckAllGraphsBtn, UncheckAllGraphsBtn})
+    connect(b, &QPushButton::clicked, this, [this, on = b == CheckAllGraphsBtn] {
+      for (QCheckBox* c : {ExportChipareaGraphCheckbox, ExportLossdistributionGraphCheckbox,
+                           ExportCircuitComparisonGraphCheckbox, ExportSurfaceGraphCheckbox[0],
+                           ExportSurfaceGraphCheckbox[1], ExportSurfaceGraphCheckbox[2], ExportSurfaceGraphCheckbox[3]})
+        c->setChecked(on);
+    });
   v->addWidget(pics);
 
   auto* tpl = new QGroupBox(page);
@@ -475,6 +499,8 @@ bool Tbenchmarkform::eventFilter(QObject* watched, QEvent* event) {
 void Tbenchmarkform::Retranslate() {
   RetranslateBound(this);
   SetItemTexts();
+  Charts->Retranslate();
+  Surface->Retranslate();
   SetDiagramItemTexts();
   UpdateCalcStepCount();
   PaintBox2Paint();
@@ -595,6 +621,38 @@ void Tbenchmarkform::ResultTextsChanged() {
 void Tbenchmarkform::SetClipboardLine(const std::string& line) { ClipboardCopyEdit->setText(Q(line)); }
 
 void Tbenchmarkform::CopyClipboardLine() { QApplication::clipboard()->setText(ClipboardCopyEdit->text()); }
+
+// The charts' and the surface's part of PrepareViews.
+void Tbenchmarkform::PrepareChartViews() {
+  Charts->SetGrid(&session_->ScharValues);
+  Charts->PrepareComparisonCharts(session_->global_circuitdata_index);
+  Surface->SetGrid(&session_->ScharValues);
+  Surface->PrepareSurface(session_->global_circuitdata_index);
+}
+
+void Tbenchmarkform::SavePicture(TBenchmarkPicture which, int preset, const std::string& path) {
+  const QString base = QString::fromStdString(path);
+  const bool vector = ExportVectorCheckbox->isChecked();
+  switch (which) {
+    case TBenchmarkPicture::Chiparea:
+      PageControl1->setCurrentIndex(Chipflaechenvergleich);
+      Charts->ExportPicture(TBenchmarkCharts::ChipArea, -1, base, vector);
+      break;
+    case TBenchmarkPicture::Lossdistribution:
+      PageControl1->setCurrentIndex(Verlustverteilung);
+      Charts->ExportPicture(TBenchmarkCharts::LossDistribution, preset, base, vector);
+      break;
+    case TBenchmarkPicture::CircuitComparison:
+      PageControl1->setCurrentIndex(Schaltungsvergleich);
+      Charts->ExportPicture(TBenchmarkCharts::Comparison, -1, base, vector);
+      break;
+    default:
+      PageControl1->setCurrentIndex(Oberflaechendiagramm);
+      Surface->ExportMap(SfEtaMaxPreset + static_cast<int>(which) - static_cast<int>(TBenchmarkPicture::SurfaceMaxEta),
+                         base);
+      break;
+  }
+}
 
 void Tbenchmarkform::JumpToPage(int page) {
   if (page >= 0 && page < PageCount) PageControl1->setCurrentIndex(page);

@@ -27,6 +27,8 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class TBenchmarkCharts;
+class TBenchmarkSurface;
 
 class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkView {
   Q_OBJECT
@@ -125,6 +127,12 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   QCheckBox* ExportLossdistributionGraphCheckbox;
   QCheckBox* ExportCircuitComparisonGraphCheckbox;
   QCheckBox* ExportSurfaceGraphCheckbox[4];
+  QCheckBox* ExportVectorCheckbox;
+  QPushButton* CheckAllGraphsBtn;
+  QPushButton* UncheckAllGraphsBtn;
+  // Tabs "Chipflächenvergleich", "Verlustverteilung", "Schaltungsvergleich", "Oberflächendiagramm".
+  TBenchmarkCharts* Charts;
+  TBenchmarkSurface* Surface;
   // Tabs "Übersicht" and "Einzelwerte".
   QTableWidget* ResultGrid;
   QPlainTextEdit* Memo1;
@@ -184,6 +192,8 @@ class Tbenchmarkform : public QWidget, public Retranslatable, public IBenchmarkV
   void CopyClipboardLine() override;
   void JumpToPage(int page) override;
   void PrepareViews() override;
+  void SavePicture(TBenchmarkPicture which, int preset, const std::string& path) override;
+  void PrepareChartViews();
 
  protected:
   void showEvent(QShowEvent* event) override;

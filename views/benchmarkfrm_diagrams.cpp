@@ -434,6 +434,7 @@ void Tbenchmarkform::use3dcheckboxClick() {
 }
 
 void Tbenchmarkform::PrepareViews() {
+  PrepareChartViews();
   PrepareDiagramTab();
   PaintBox2Paint();
   PaintBox3Paint();

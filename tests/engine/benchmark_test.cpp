@@ -113,6 +113,10 @@ TEST_F(Benchmark, GridPoints) {
   EXPECT_EQ(row[0].Uin, 400);  // clamped into the preset's range
   EXPECT_EQ(row[1].Uin, 1000);
   EXPECT_EQ(row[2].Uin, 1000);
+  // The voltage the grid asked for stays known (the views mark such points).
+  EXPECT_EQ(row[0].UinGrid, 300);
+  EXPECT_EQ(row[1].UinGrid, 1000);
+  EXPECT_EQ(row[2].UinGrid, 1200);
   EXPECT_EQ(row[0].Pacmax, 10000);
   EXPECT_NEAR(row[1].Pacmax, 5000, 1e-9);
   const double steps[] = {1250, 2500, 3750, 5000};

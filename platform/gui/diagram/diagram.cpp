@@ -716,3 +716,61 @@ void DiagramKit::FinishDiagram(DiagramBox* box, double legendTop) {
   picture_ = ReduceImage(buffer_, m_);
   if (box) box->SetPicture(picture_);
 }
+
+// ---------------------------------------------------------------- own drawings
+
+void DiagramKit::FillPolygon(const QPolygonF& px, const QColor& fill, const QColor& outline, double width,
+                             const QString& role, std::vector<std::array<double, 3>> data) {
+  Flush();
+  if (px.size() < 3) return;
+  QPolygonF pts = px;
+  for (QPointF& p : pts) p *= scale_;
+  if (Painting()) {
+    painter_->setPen(outline.isValid() ? MakePen(outline, width) : QPen(Qt::NoPen));
+    painter_->setBrush(fill);
+    painter_->drawPolygon(pts);
+  }
+  if (recorder_) {
+    DiagramItem it;
+    it.kind = DiagramItem::Polygon;
+    it.role = role;
+    it.color = fill;
+    it.width = outline.isValid() ? width : 0;
+    it.points = pts;
+    it.data = std::move(data);
+    Record(std::move(it));
+  }
+}
+
+void DiagramKit::GradientRect(const QRectF& px, const QColor& top, const QColor& bottom, const QString& role) {
+  Flush();
+  const QRectF r(px.topLeft() * scale_, px.size() * scale_);
+  if (Painting()) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    painter_->fillRect(r, g);
+  }
+  if (recorder_) {
+    DiagramItem it;
+    it.kind = DiagramItem::Rect;
+    it.role = role;
+    it.color = top;
+    it.points = QPolygonF(r);
+    it.data = {{double(top.rgb()), double(bottom.rgb()), 0}};
+    Record(std::move(it));
+  }
+}
+
+void DiagramKit::TextPx(const QPointF& at, int align, const QString& text, const QColor& c, const QString& role) {
+  Flush();
+  DrawText(at * scale_, align, text, c, role);
+}
+
+void DiagramKit::SetFontPixels(const QString& family, double pixels) {
+  Flush();
+  font_ = QFont(family);
+  font_.setPixelSize(std::max(1, static_cast<int>(pixels * scale_)));
+  fontPoints_ = pixels;
+  if (Painting()) painter_->setFont(font_);
+}

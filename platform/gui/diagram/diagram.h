@@ -213,6 +213,21 @@ class DiagramKit {
   QPointF Project3D(double x, double y, double z) const;
   // Buffer pixel of a 2-D data point.
   QPointF Map2D(double x, double y) const;
+  // Depth of a 3-D data point in the current view (larger: farther away).
+  double Depth3D(double x, double y, double z) const;
+
+  // ---- own drawings in buffer pixels (recorded with their role)
+  // A filled polygon; an invalid outline colour draws no outline.
+  void FillPolygon(const QPolygonF& px, const QColor& fill, const QColor& outline, double width,
+                   const QString& role, std::vector<std::array<double, 3>> data = {});
+  // A vertical gradient from `top` to `bottom` over `px` (recorded as a Rect).
+  void GradientRect(const QRectF& px, const QColor& top, const QColor& bottom, const QString& role);
+  // Text at a buffer pixel, aligned by `align` (Qt::Alignment flags).
+  void TextPx(const QPointF& at, int align, const QString& text, const QColor& c, const QString& role);
+  // Width and height of a text in the current font, buffer pixels.
+  QSizeF MeasureText(const QString& text) const { return TextSize(text) / scale_; }
+  // The current font at `pixels` buffer pixels.
+  void SetFontPixels(const QString& family, double pixels);
 
   // ---- exports (each repaints through the paint routine first)
   bool SaveBitmap(const QString& path);

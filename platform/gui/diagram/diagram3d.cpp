@@ -95,6 +95,12 @@ QPointF DiagramKit::ProjectNorm(const std::array<double, 3>& n) const {
 
 QPointF DiagramKit::Project3D(double x, double y, double z) const { return ProjectNorm(Norm(x, y, z)); }
 
+double DiagramKit::Depth3D(double x, double y, double z) const {
+  const double a = azimuth_ * kDeg, e = elevation_ * kDeg;
+  const auto n = Norm(x, y, z);
+  return n[0] * std::sin(a) * std::cos(e) + n[1] * std::cos(a) * std::cos(e) - n[2] * std::sin(e);
+}
+
 void DiagramKit::Frame3D(int mode, const QColor& fill, bool grid) {
   Flush();
   if (!have3d_) Box3D(0, 1, 0, 1, 0, 1, 1, 0.5, 1);
