@@ -33,13 +33,7 @@
 
 TDiodeEditForm* DiodeEditForm = nullptr;
 
-template <class F>
-void TDiodeEditForm::OnDevice(F&& body) {
-  if (GUIUpdate || !Device) return;
-  RunCommand([&] { body(*Device); });
-}
-
-TDiodeEditForm::TDiodeEditForm(QWidget* parent) : QDialog(parent) {
+TDiodeEditForm::TDiodeEditForm(QWidget* parent) : TDeviceEditFormBase(parent) {
   setObjectName(QStringLiteral("DiodeEditForm"));
   BindText(this, "Eigenschaften von Diode");
   resize(807, 570);
@@ -145,9 +139,7 @@ TDiodeEditForm::TDiodeEditForm(QWidget* parent) : QDialog(parent) {
   OKBtn = bottom.OKBtn;
   CancelBtn = bottom.CancelBtn;
 
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(50);
-  connect(Timer1, &QTimer::timeout, this, [this] { TimerTick(); });
+  BuildTimer();
 
   NoDefaultButtons(this);
 }
@@ -291,17 +283,6 @@ void TDiodeEditForm::BuildFamilyTabs() {
   BindTab(PageControl, 4, "Verwendete Formeln");
 }
 
-void TDiodeEditForm::Retranslate() {
-  RetranslateBound(this);
-  if (Device) RefreshGUI();
-}
-
-double TDiodeEditForm::EnergyFactor() const { return UseMicroJoule->isChecked() ? 1e6 : 1e3; }
-
-TCurveFamilyTab* TDiodeEditForm::CurrentFamilyTab() const {
-  return qobject_cast<TCurveFamilyTab*>(PageControl->currentWidget());
-}
-
 CurveTarget TDiodeEditForm::Target(const TCurveFamilyTab* tab) const {
   const CurveFamily family = tab == ConductionTab   ? CurveFamily::Conduction
                              : tab == SwitchRecTab  ? CurveFamily::SwitchRec
@@ -335,17 +316,6 @@ void TDiodeEditForm::RecalcAndRefresh() {
 
 void TDiodeEditForm::SortCurves() {
   if (Device) SortDeviceCurves(*Device);
-}
-
-void TDiodeEditForm::PaintGraph() {
-  if (paintPending_) return;
-  paintPending_ = true;
-  QTimer::singleShot(0, this, [this] { PaintNow(); });
-}
-
-void TDiodeEditForm::PaintNow() {
-  paintPending_ = false;
-  if (TCurveFamilyTab* tab = CurrentFamilyTab()) PaintTab(tab);
 }
 
 void TDiodeEditForm::PaintTab(TCurveFamilyTab* tab) {
@@ -447,25 +417,6 @@ void TDiodeEditForm::DatabaseMenuPopup() {
                    ImageListIcon(img::DiodeFile), [this](const QString& path) { DatabaseMenuItemClick(path); });
 }
 
-void TDiodeEditForm::DatabaseMenuItemClick(const QString& path) {
-  // Remembered only once loaded, so the overwrite never writes into a file
-  // that was refused.
-  LoadDeviceFile(path.toStdString());
-  LastPreConfigurationFile = path.toStdString();
-}
-
-void TDiodeEditForm::OKBtnClick() {
-  if (!Device) {
-    accept();
-    return;
-  }
-  if (RunCommand([this] {
-        RecalcAndRefresh();
-        SortCurves();
-      }))
-    accept();
-}
-
 void TDiodeEditForm::CopyCoeffToGUI() {
   TCurveFamilyTab* tab = CurrentFamilyTab();
   if (!Device || !tab) return;
@@ -490,35 +441,4 @@ void TDiodeEditForm::ScaleClick(TCurveFamilyTab* tab) {
 
 void TDiodeEditForm::OverwriteDeviceFileClick() {
   if (Device) OverwriteLastDeviceFile(LastPreConfigurationFile, *Device, DeviceFileKind::Diode);
-}
-
-void TDiodeEditForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  UpperPages->setCurrentIndex(0);
-  PageControl->setCurrentIndex(0);
-  ShowDeviceEditor(ZephalonFileToLoad, [this](const std::string& path) { LoadDeviceFile(path); },
-                   [this] {
-                     RefreshGUI();
-                     UpdateControlStates();
-                   });
-  DeviceBezeichnungEdit->setFocus();
-  DeviceBezeichnungEdit->selectAll();
-  Timer1->start();
-}
-
-void TDiodeEditForm::hideEvent(QHideEvent* e) {
-  Timer1->stop();
-  QDialog::hideEvent(e);
-}
-
-void TDiodeEditForm::wheelEvent(QWheelEvent* e) {
-  const int steps = e->angleDelta().y() / 120;
-  if (NavMouseWheel(ViewState, steps)) PaintGraph();
-  e->accept();
-}
-
-void TDiodeEditForm::TimerTick() {
-  if (!AutoRotateCheckbox->isChecked()) return;
-  NavAutoRotate(ViewState);
-  PaintGraph();
 }

@@ -1,0 +1,92 @@
+#include "editors/deviceeditform.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "editors/deviceeditparts.h"
+#include "platform/gui/qtext.h"
+
+TDeviceEditFormBase::TDeviceEditFormBase(QWidget* parent) : QDialog(parent) {}
+
+TDeviceEditFormBase::~TDeviceEditFormBase() = default;
+
+void TDeviceEditFormBase::BuildTimer() {
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(50);
+  connect(Timer1, &QTimer::timeout, this, [this] { TimerTick(); });
+}
+
+void TDeviceEditFormBase::Retranslate() {
+  RetranslateBound(this);
+  if (Device) RefreshGUI();
+}
+
+double TDeviceEditFormBase::EnergyFactor() const { return UseMicroJoule->isChecked() ? 1e6 : 1e3; }
+
+TCurveFamilyTab* TDeviceEditFormBase::CurrentFamilyTab() const {
+  return qobject_cast<TCurveFamilyTab*>(PageControl->currentWidget());
+}
+
+void TDeviceEditFormBase::PaintGraph() {
+  if (paintPending_) return;
+  paintPending_ = true;
+  QTimer::singleShot(0, this, [this] { PaintNow(); });
+}
+
+void TDeviceEditFormBase::PaintNow() {
+  paintPending_ = false;
+  if (TCurveFamilyTab* tab = CurrentFamilyTab()) PaintTab(tab);
+}
+
+void TDeviceEditFormBase::DatabaseMenuItemClick(const QString& path) {
+  // Remembered only once loaded, so the overwrite never writes into a file
+  // that was refused (one of another device kind, say).
+  LoadDeviceFile(path.toStdString());
+  LastPreConfigurationFile = path.toStdString();
+}
+
+void TDeviceEditFormBase::OKBtnClick() {
+  if (!Device) {
+    accept();
+    return;
+  }
+  if (RunCommand([this] {
+        RecalcAndRefresh();
+        SortCurves();
+      }))
+    accept();
+}
+
+void TDeviceEditFormBase::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  UpperPages->setCurrentIndex(0);
+  PageControl->setCurrentIndex(0);
+  ShowDeviceEditor(ZephalonFileToLoad, [this](const std::string& path) { LoadDeviceFile(path); },
+                   [this] {
+                     RefreshGUI();
+                     UpdateControlStates();
+                   });
+  DeviceBezeichnungEdit->setFocus();
+  DeviceBezeichnungEdit->selectAll();
+  Timer1->start();
+}
+
+void TDeviceEditFormBase::hideEvent(QHideEvent* e) {
+  Timer1->stop();
+  QDialog::hideEvent(e);
+}
+
+void TDeviceEditFormBase::wheelEvent(QWheelEvent* e) {
+  const int steps = e->angleDelta().y() / 120;
+  if (NavMouseWheel(ViewState, steps)) PaintGraph();
+  e->accept();
+}
+
+void TDeviceEditFormBase::TimerTick() {
+  if (!AutoRotateCheckbox->isChecked()) return;
+  NavAutoRotate(ViewState);
+  PaintGraph();
+}

@@ -1,0 +1,117 @@
+#pragma once
+// What the diode and the IGBT editor share: the edited device, the file to
+// read when shown, the head, curve-tab and bottom-bar controls, the curve
+// view's state with its timer, and the handlers that act on these alone
+// (show, hide, wheel, auto-rotation, coalesced repaint, OK).
+#include <QDialog>
+#include <string>
+
+#include "editors/curvefamilytab.h"
+#include "editors/curvefitcache.h"
+#include "engine/model.h"
+#include "platform/gui/command.h"
+#include "platform/gui/diagram/diagram.h"
+#include "platform/gui/retranslatable.h"
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+
+class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveTabHost {
+  Q_OBJECT
+ public:
+  explicit TDeviceEditFormBase(QWidget* parent = nullptr);
+  ~TDeviceEditFormBase() override;
+  void Retranslate() override;
+
+  PDevice Device = nullptr;
+  std::string ZephalonFileToLoad;
+  // The device file last loaded from the database menu in this run.
+  std::string LastPreConfigurationFile;
+
+  // Redraws the view of the current curve tab once the running command has
+  // ended (several requests of one command give one drawing).
+  void PaintGraph() override;
+  // Redraws it at once.
+  void PaintNow();
+  bool Updating() const override { return GUIUpdate; }
+
+  // Reads a device file into the device (all or nothing) and refreshes.
+  virtual void LoadDeviceFile(const std::string& path) = 0;
+  // Energies shown in µJ (true) or mJ.
+  double EnergyFactor() const;
+
+  // Refits and sorts the curves, then closes with OK (the dialog stays open
+  // when that fails).
+  void OKBtnClick();
+  // A file of the database menu: loaded, then remembered as the last loaded file.
+  void DatabaseMenuItemClick(const QString& path);
+
+  // Upper page control.
+  QTabWidget* UpperPages = nullptr;
+  QLineEdit* DeviceManufacturerEdit = nullptr;
+  QLineEdit* DeviceNameEdit = nullptr;
+  QLineEdit* DeviceBezeichnungEdit = nullptr;
+  QSpinBox* CurrentEdit = nullptr;
+  QSpinBox* VoltageEdit = nullptr;
+  QSpinBox* ChipCountEdit = nullptr;
+  QDoubleSpinBox* ChipAreaEdit = nullptr;
+  QLineEdit* DeviceIDEdit = nullptr;
+  QDoubleSpinBox* Rth1Edit = nullptr;
+  QDoubleSpinBox* Rth2Edit = nullptr;
+  QDoubleSpinBox* Rth3Edit = nullptr;
+  QTableWidget* ZthGrid = nullptr;
+  QPushButton* ZthAddBtn = nullptr;
+  QPushButton* ZthRemoveBtn = nullptr;
+  QPlainTextEdit* commentonlossesdatamemo = nullptr;
+  QMenu* DatabaseMenu = nullptr;
+  QMenu* ImportMenu = nullptr;
+  QMenu* ExportMenu = nullptr;
+
+  // Lower page control: the curve families, then the formulas.
+  QTabWidget* PageControl = nullptr;
+  TCurveFamilyTab* ConductionTab = nullptr;
+  QCheckBox* UseAlternativeInterpolationMethodCheckbox = nullptr;
+
+  QPushButton* OKBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+  QCheckBox* AutoRotateCheckbox = nullptr;
+  QCheckBox* UseMicroJoule = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  DiagramViewState ViewState;
+  DiagramKit Kit;
+  CurveFitCache Fits;
+  // The orange curve of the view drawn last, SI units (coefficient export).
+  TStuetzpunkte StuetzpunkteForCoeffExport;
+  bool GUIUpdate = false;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+
+  // The auto-rotation timer (call where the form creates it).
+  void BuildTimer();
+  TCurveFamilyTab* CurrentFamilyTab() const;
+  // Draws the curve view of `tab`.
+  virtual void PaintTab(TCurveFamilyTab* tab) = 0;
+  // Runs a change of the device as a command; nothing while the form fills
+  // its controls or has no device.
+  template <class F>
+  void OnDevice(F&& body) {
+    if (GUIUpdate || !Device) return;
+    RunCommand([&] { body(*Device); });
+  }
+
+ private:
+  void TimerTick();
+  bool paintPending_ = false;
+};
