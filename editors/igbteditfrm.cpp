@@ -56,13 +56,7 @@ QString CommentFromDevice(const std::string& s) {
 
 }  // namespace
 
-template <class F>
-void TIGBTEditForm::OnDevice(F&& body) {
-  if (GUIUpdate || !Device) return;
-  RunCommand([&] { body(*Device); });
-}
-
-TIGBTEditForm::TIGBTEditForm(QWidget* parent) : QDialog(parent) {
+TIGBTEditForm::TIGBTEditForm(QWidget* parent) : TDeviceEditFormBase(parent) {
   setObjectName(QStringLiteral("IGBTEditForm"));
   BindText(this, "Eigenschaften von Schalter");
   resize(807, 570);
@@ -108,9 +102,7 @@ TIGBTEditForm::TIGBTEditForm(QWidget* parent) : QDialog(parent) {
   OKBtn = bottom.OKBtn;
   CancelBtn = bottom.CancelBtn;
 
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(50);
-  connect(Timer1, &QTimer::timeout, this, [this] { TimerTick(); });
+  BuildTimer();
 
   NoDefaultButtons(this);
 }
@@ -455,17 +447,7 @@ void TIGBTEditForm::BuildFamilyTabs() {
           [this](const QPoint& pos) { EoffMenu->popup(SwitchOffTab->Grid->viewport()->mapToGlobal(pos)); });
 }
 
-void TIGBTEditForm::Retranslate() {
-  RetranslateBound(this);
-  if (Device) RefreshGUI();
-}
-
-double TIGBTEditForm::EnergyFactor() const { return UseMicroJoule->isChecked() ? 1e6 : 1e3; }
 QString TIGBTEditForm::EnergyUnit() const { return UseMicroJoule->isChecked() ? QStringLiteral("µJ") : QStringLiteral("mJ"); }
-
-TCurveFamilyTab* TIGBTEditForm::CurrentFamilyTab() const {
-  return qobject_cast<TCurveFamilyTab*>(PageControl->currentWidget());
-}
 
 void TIGBTEditForm::RefreshGUI() {
   if (!Device) return;
@@ -509,17 +491,6 @@ void TIGBTEditForm::RecalcAndRefresh() {
 
 void TIGBTEditForm::SortCurves() {
   if (Device) SortDeviceCurves(*Device);
-}
-
-void TIGBTEditForm::PaintGraph() {
-  if (paintPending_) return;
-  paintPending_ = true;
-  QTimer::singleShot(0, this, [this] { PaintNow(); });
-}
-
-void TIGBTEditForm::PaintNow() {
-  paintPending_ = false;
-  if (TCurveFamilyTab* tab = CurrentFamilyTab()) PaintTab(tab);
 }
 
 void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
@@ -649,25 +620,6 @@ void TIGBTEditForm::DatabaseMenuPopup() {
                    ImageListIcon(img::IGBTFile), [this](const QString& path) { DatabaseMenuItemClick(path); });
 }
 
-void TIGBTEditForm::DatabaseMenuItemClick(const QString& path) {
-  // Remembered only once loaded, so the overwrite never writes into a file
-  // that was refused (a diode file, say).
-  LoadDeviceFile(path.toStdString());
-  LastPreConfigurationFile = path.toStdString();
-}
-
-void TIGBTEditForm::OKBtnClick() {
-  if (!Device) {
-    accept();
-    return;
-  }
-  if (RunCommand([this] {
-        RecalcAndRefresh();
-        SortCurves();
-      }))
-    accept();
-}
-
 void TIGBTEditForm::NoGridCheckboxClick() { PaintGraph(); }
 
 void TIGBTEditForm::InsertZeroPointCurrent() {
@@ -700,34 +652,3 @@ void TIGBTEditForm::CopyCoeffToGUI() {
 }
 
 void TIGBTEditForm::RefreshZth() { RefreshZthGrid(ZthGrid, *Device); }
-
-void TIGBTEditForm::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  UpperPages->setCurrentIndex(0);
-  PageControl->setCurrentIndex(0);
-  ShowDeviceEditor(ZephalonFileToLoad, [this](const std::string& path) { LoadDeviceFile(path); },
-                   [this] {
-                     RefreshGUI();
-                     UpdateControlStates();
-                   });
-  DeviceBezeichnungEdit->setFocus();
-  DeviceBezeichnungEdit->selectAll();
-  Timer1->start();
-}
-
-void TIGBTEditForm::hideEvent(QHideEvent* e) {
-  Timer1->stop();
-  QDialog::hideEvent(e);
-}
-
-void TIGBTEditForm::wheelEvent(QWheelEvent* e) {
-  const int steps = e->angleDelta().y() / 120;
-  if (NavMouseWheel(ViewState, steps)) PaintGraph();
-  e->accept();
-}
-
-void TIGBTEditForm::TimerTick() {
-  if (!AutoRotateCheckbox->isChecked()) return;
-  NavAutoRotate(ViewState);
-  PaintGraph();
-}

@@ -4,15 +4,10 @@
 // device file named in ZephalonFileToLoad is read when it is shown. Head,
 // thermal and comment fields, five curve-family tabs, the display options of
 // the curve views.
-#include <QDialog>
 #include <string>
 
-#include "editors/curvefamilytab.h"
-#include "editors/curvefitcache.h"
+#include "editors/deviceeditform.h"
 #include "editors/deviceeditparts.h"
-#include "engine/model.h"
-#include "platform/gui/diagram/diagram.h"
-#include "platform/gui/retranslatable.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -28,15 +23,11 @@ class QTableWidgetItem;
 class QTimer;
 class QToolButton;
 
-class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost {
+class TIGBTEditForm : public TDeviceEditFormBase {
   Q_OBJECT
  public:
   explicit TIGBTEditForm(QWidget* parent = nullptr);
   ~TIGBTEditForm() override;
-  void Retranslate() override;
-
-  PDevice Device = nullptr;
-  std::string ZephalonFileToLoad;
 
   // Writes the whole device into the controls and redraws the view.
   void RefreshGUI() override;
@@ -45,16 +36,10 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   // Refits every curve of the device, then RefreshGUI and UpdateControlStates.
   void RecalcAndRefresh() override;
   void SortCurves() override;
-  // Redraws the view of the current curve tab once the running command has
-  // ended (several requests of one command give one drawing).
-  void PaintGraph() override;
-  // Redraws it at once.
-  void PaintNow();
-  bool Updating() const override { return GUIUpdate; }
 
   // Reads a device file into the device (all or nothing) and refreshes; a
   // file without a switch is refused with a message.
-  void LoadDeviceFile(const std::string& path);
+  void LoadDeviceFile(const std::string& path) override;
   // Reads the curve families of a loss export into the device (all or nothing).
   void ImportLossExportFile(const std::string& path);
   // Reads a PLECS semiconductor description into the device (all or nothing).
@@ -74,53 +59,25 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   void ExportAsMetafileBtnClick();
   // Refills the database menu from the IGBT database folder.
   void DatabaseMenuPopup();
-  // A file of the database menu: loaded, then remembered as the last loaded file.
-  void DatabaseMenuItemClick(const QString& path);
-  // The device file last loaded from the database menu (kept for later devices).
-  std::string LastPreConfigurationFile;
-  // Energies shown in µJ (true) or mJ.
-  double EnergyFactor() const;
+  // "µJ" or "mJ", as EnergyFactor.
   QString EnergyUnit() const;
 
   // Commands.
-  void OKBtnClick();
   void NoGridCheckboxClick();
   void InsertZeroPointCurrent();  // "0A/0mJ am Anfang eintragen (Nur aktuell)"
   void InsertZeroPointAll();      // "0A/0mJ am Anfang eintragen (Alle)"
   void CopyCoeffToGUI();
 
-  // Upper page control.
-  QTabWidget* UpperPages;
-  QLineEdit* DeviceManufacturerEdit;
-  QLineEdit* DeviceNameEdit;
-  QLineEdit* DeviceBezeichnungEdit;
-  QSpinBox* CurrentEdit;
-  QSpinBox* VoltageEdit;
-  QSpinBox* ChipCountEdit;
-  QDoubleSpinBox* ChipAreaEdit;
-  QLineEdit* DeviceIDEdit;
+  // Upper page control (its other controls are the base's).
   QToolButton* DatabaseBtn;
   QToolButton* importlossesdatabtn;
   QToolButton* exportlossesdatabtn;
-  QMenu* DatabaseMenu;
-  QMenu* ImportMenu;
-  QMenu* ExportMenu;
-  QDoubleSpinBox* Rth1Edit;
-  QDoubleSpinBox* Rth2Edit;
-  QDoubleSpinBox* Rth3Edit;
-  QTableWidget* ZthGrid;
-  QPushButton* ZthAddBtn;
-  QPushButton* ZthRemoveBtn;
-  QPlainTextEdit* commentonlossesdatamemo;
 
   // Lower page control: tabs 0..4 the families, 5 the formulas.
-  QTabWidget* PageControl;
-  TCurveFamilyTab* ConductionTab;
   TCurveFamilyTab* SwitchOnTab;
   TCurveFamilyTab* SwitchOnRgTab;
   TCurveFamilyTab* SwitchOffTab;
   TCurveFamilyTab* SwitchOffRgTab;
-  QCheckBox* UseAlternativeInterpolationMethodCheckbox;
   QMenu* EoffMenu;
 
   // Display options.
@@ -134,24 +91,6 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   QCheckBox* ShowNoPointsCheckbox;
   QCheckBox* NoGridCheckbox;
 
-  QPushButton* OKBtn;
-  QPushButton* CancelBtn;
-  QCheckBox* AutoRotateCheckbox;
-  QCheckBox* UseMicroJoule;
-  QTimer* Timer1;
-
-  DiagramViewState ViewState;
-  DiagramKit Kit;
-  CurveFitCache Fits;
-  // The orange curve of the view drawn last, SI units (coefficient export).
-  TStuetzpunkte StuetzpunkteForCoeffExport;
-  bool GUIUpdate = false;
-
- protected:
-  void showEvent(QShowEvent* e) override;
-  void hideEvent(QHideEvent* e) override;
-  void wheelEvent(QWheelEvent* e) override;
-
  private:
   QWidget* BuildHeadTab();
   DeviceEditHooks Hooks();
@@ -160,16 +99,11 @@ class TIGBTEditForm : public QDialog, public Retranslatable, public CurveTabHost
   QWidget* BuildFormulasTab();
   QWidget* BuildOptions();
   void BuildFamilyTabs();
-  TCurveFamilyTab* CurrentFamilyTab() const;
   // Draws the curve view of `tab`.
-  void PaintTab(TCurveFamilyTab* tab);
+  void PaintTab(TCurveFamilyTab* tab) override;
   void RefreshZth();
   // Takes over a device read from a file and shows it.
   void TakeDevice(TDevice&& device);
-  void TimerTick();
-  bool paintPending_ = false;
-  template <class F>
-  void OnDevice(F&& body);
 };
 
 extern TIGBTEditForm* IGBTEditForm;
