@@ -9,7 +9,8 @@
 #include "editors/deviceeditparts.h"
 #include "platform/gui/qtext.h"
 
-TDeviceEditFormBase::TDeviceEditFormBase(QWidget* parent) : QDialog(parent) {}
+TDeviceEditFormBase::TDeviceEditFormBase(DeviceFileKind file, ExchangeEditor exchange, QWidget* parent)
+    : QDialog(parent), fileKind_(file), exchangeKind_(exchange) {}
 
 TDeviceEditFormBase::~TDeviceEditFormBase() = default;
 
@@ -40,6 +41,40 @@ void TDeviceEditFormBase::PaintNow() {
   paintPending_ = false;
   if (TCurveFamilyTab* tab = CurrentFamilyTab()) PaintTab(tab);
 }
+
+void TDeviceEditFormBase::TakeDevice(TDevice&& device) {
+  *Device = std::move(device);
+  RefreshGUI();
+  UpdateControlStates();
+}
+
+void TDeviceEditFormBase::ImportLossExportFile(const std::string& path) {
+  if (!Device) return;
+  TDevice scratch = *Device;
+  ImportLossExport(path, scratch, fileKind_);
+  TakeDevice(std::move(scratch));
+}
+
+void TDeviceEditFormBase::ImportausPLECSDatei1Click() {
+  const QString path = AskPlecsFile();
+  if (!path.isEmpty()) ImportPLECSFile(path.toStdString());
+}
+
+void TDeviceEditFormBase::ExportinZephalonDatei1Click() {
+  if (Device) ExportDeviceFileCommand(*Device, exchangeKind_, DeviceManufacturerEdit->text(), DeviceNameEdit->text());
+}
+
+void TDeviceEditFormBase::ExportinPLECSDatei1Click() {
+  if (Device) ExportPlecsCommand(*Device);
+}
+
+void TDeviceEditFormBase::ExportinCSVDatei1Click() {
+  if (Device)
+    ExportCsvCommand(*Device, exchangeKind_, DeviceManufacturerEdit->text(), DeviceNameEdit->text(),
+                     UseMicroJoule->isChecked());
+}
+
+void TDeviceEditFormBase::ExportAsMetafileBtnClick() { ExportViewPictureCommand(Kit); }
 
 void TDeviceEditFormBase::DatabaseMenuItemClick(const QString& path) {
   // Remembered only once loaded, so the overwrite never writes into a file

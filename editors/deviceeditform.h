@@ -8,6 +8,8 @@
 
 #include "editors/curvefamilytab.h"
 #include "editors/curvefitcache.h"
+#include "datafiles/devicexml.h"
+#include "editors/deviceexchange.h"
 #include "engine/model.h"
 #include "platform/gui/command.h"
 #include "platform/gui/diagram/diagram.h"
@@ -27,7 +29,8 @@ class QTimer;
 class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveTabHost {
   Q_OBJECT
  public:
-  explicit TDeviceEditFormBase(QWidget* parent = nullptr);
+  // `file` and `exchange` name the device kind the form edits.
+  TDeviceEditFormBase(DeviceFileKind file, ExchangeEditor exchange, QWidget* parent);
   ~TDeviceEditFormBase() override;
   void Retranslate() override;
 
@@ -45,12 +48,23 @@ class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveT
 
   // Reads a device file into the device (all or nothing) and refreshes.
   virtual void LoadDeviceFile(const std::string& path) = 0;
+  // Reads the curve families of a loss export into the device (all or nothing).
+  void ImportLossExportFile(const std::string& path);
+  // Reads a PLECS semiconductor description into the device (all or nothing).
+  virtual void ImportPLECSFile(const std::string& path) = 0;
   // Energies shown in µJ (true) or mJ.
   double EnergyFactor() const;
 
   // Refits and sorts the curves, then closes with OK (the dialog stays open
   // when that fails).
   void OKBtnClick();
+  // Exchange commands of the head page's buttons.
+  void ImportausPLECSDatei1Click();
+  void ExportinZephalonDatei1Click();
+  void ExportinPLECSDatei1Click();
+  void ExportinCSVDatei1Click();
+  // The picture of the shown curve view.
+  void ExportAsMetafileBtnClick();
   // A file of the database menu: loaded, then remembered as the last loaded file.
   void DatabaseMenuItemClick(const QString& path);
 
@@ -103,6 +117,8 @@ class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveT
   TCurveFamilyTab* CurrentFamilyTab() const;
   // Draws the curve view of `tab`.
   virtual void PaintTab(TCurveFamilyTab* tab) = 0;
+  // Takes over a device read from a file and shows it.
+  virtual void TakeDevice(TDevice&& device);
   // Runs a change of the device as a command; nothing while the form fills
   // its controls or has no device.
   template <class F>
@@ -113,5 +129,7 @@ class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveT
 
  private:
   void TimerTick();
+  const DeviceFileKind fileKind_;
+  const ExchangeEditor exchangeKind_;
   bool paintPending_ = false;
 };

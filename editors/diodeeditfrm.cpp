@@ -33,7 +33,8 @@
 
 TDiodeEditForm* DiodeEditForm = nullptr;
 
-TDiodeEditForm::TDiodeEditForm(QWidget* parent) : TDeviceEditFormBase(parent) {
+TDiodeEditForm::TDiodeEditForm(QWidget* parent)
+    : TDeviceEditFormBase(DeviceFileKind::Diode, ExchangeEditor::Diode, parent) {
   setObjectName(QStringLiteral("DiodeEditForm"));
   BindText(this, "Eigenschaften von Diode");
   resize(807, 570);
@@ -340,19 +341,6 @@ void TDiodeEditForm::LoadDeviceFile(const std::string& path) {
   TakeDevice(std::move(scratch));
 }
 
-void TDiodeEditForm::TakeDevice(TDevice&& device) {
-  *Device = std::move(device);
-  RefreshGUI();
-  UpdateControlStates();
-}
-
-void TDiodeEditForm::ImportLossExportFile(const std::string& path) {
-  if (!Device) return;
-  TDevice scratch = *Device;
-  ImportLossExport(path, scratch, DeviceFileKind::Diode);
-  TakeDevice(std::move(scratch));
-}
-
 void TDiodeEditForm::ImportPLECSFile(const std::string& path) {
   if (!Device) return;
   TDevice scratch = *Device;
@@ -382,34 +370,12 @@ void TDiodeEditForm::ImportausQuorvelDatei1Click() {
   if (!path.isEmpty()) ImportLossExportFile(path.toStdString());
 }
 
-void TDiodeEditForm::ImportausPLECSDatei1Click() {
-  const QString path = AskPlecsFile();
-  if (!path.isEmpty()) ImportPLECSFile(path.toStdString());
-}
-
-void TDiodeEditForm::ExportinZephalonDatei1Click() {
-  if (Device)
-    ExportDeviceFileCommand(*Device, ExchangeEditor::Diode, DeviceManufacturerEdit->text(), DeviceNameEdit->text());
-}
-
-void TDiodeEditForm::ExportinPLECSDatei1Click() {
-  if (Device) ExportPlecsCommand(*Device);
-}
-
-void TDiodeEditForm::ExportinCSVDatei1Click() {
-  if (Device)
-    ExportCsvCommand(*Device, ExchangeEditor::Diode, DeviceManufacturerEdit->text(), DeviceNameEdit->text(),
-                     UseMicroJoule->isChecked());
-}
-
 void TDiodeEditForm::ExportCoefficientsBtnClick() {
   const int tab = PageControl->currentIndex();
   const OrangeFit fit = tab == 0 ? OrangeFit::Conduction : tab <= 3 ? OrangeFit::Polynomial : OrangeFit::None;
   CopyOrangeCurveCoefficients(StuetzpunkteForCoeffExport, fit, Device ? Device->ConductionLossTrendlineMethod : 0,
                               Options.InterpolateTemperatureEdit->value(), Options.FittingCurveVoltageEdit->value());
 }
-
-void TDiodeEditForm::ExportAsMetafileBtnClick() { ExportViewPictureCommand(Kit); }
 
 void TDiodeEditForm::DatabaseMenuPopup() {
   FillDatabaseMenu(DatabaseMenu,

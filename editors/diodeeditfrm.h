@@ -33,10 +33,8 @@ class TDiodeEditForm : public TDeviceEditFormBase {
   // Reads a diode file into the device (all or nothing) and refreshes; a
   // file without a diode is refused with a message.
   void LoadDeviceFile(const std::string& path) override;
-  // Reads the conduction and recovery curves of a loss export (all or nothing).
-  void ImportLossExportFile(const std::string& path);
   // Reads a PLECS semiconductor description into the diode (all or nothing).
-  void ImportPLECSFile(const std::string& path);
+  void ImportPLECSFile(const std::string& path) override;
 
   // Commands.
   void CopyCoeffToGUI();
@@ -48,12 +46,7 @@ class TDiodeEditForm : public TDeviceEditFormBase {
   // Exchange commands of the head page's buttons.
   void ImportausZephalonDatei1Click();
   void ImportausQuorvelDatei1Click();
-  void ImportausPLECSDatei1Click();
-  void ExportinZephalonDatei1Click();
-  void ExportinPLECSDatei1Click();
-  void ExportinCSVDatei1Click();
   void ExportCoefficientsBtnClick();
-  void ExportAsMetafileBtnClick();
   // Refills the database menu from the diode database folder.
   void DatabaseMenuPopup();
 
@@ -76,8 +69,6 @@ class TDiodeEditForm : public TDeviceEditFormBase {
   // The curve the tab has selected, for the digitisers.
   CurveTarget Target(const TCurveFamilyTab* tab) const;
   void PaintTab(TCurveFamilyTab* tab) override;
-  // Takes over a device read from a file and shows it.
-  void TakeDevice(TDevice&& device);
 };
 
 extern TDiodeEditForm* DiodeEditForm;

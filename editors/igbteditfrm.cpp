@@ -56,7 +56,8 @@ QString CommentFromDevice(const std::string& s) {
 
 }  // namespace
 
-TIGBTEditForm::TIGBTEditForm(QWidget* parent) : TDeviceEditFormBase(parent) {
+TIGBTEditForm::TIGBTEditForm(QWidget* parent)
+    : TDeviceEditFormBase(DeviceFileKind::IGBT, ExchangeEditor::IGBT, parent) {
   setObjectName(QStringLiteral("IGBTEditForm"));
   BindText(this, "Eigenschaften von Schalter");
   resize(807, 570);
@@ -526,9 +527,7 @@ void RequireTwoPoints(const TDevice& d) {
 
 void TIGBTEditForm::TakeDevice(TDevice&& device) {
   RequireTwoPoints(device);
-  *Device = std::move(device);
-  RefreshGUI();
-  UpdateControlStates();
+  TDeviceEditFormBase::TakeDevice(std::move(device));
 }
 
 void TIGBTEditForm::LoadDeviceFile(const std::string& path) {
@@ -540,13 +539,6 @@ void TIGBTEditForm::LoadDeviceFile(const std::string& path) {
     throw DataFileError(Subst(zt("Die Datei „%1“ enthält keine IGBT-Daten."), {path}));
   if (scratch.DeviceType != DeviceIGBT)
     throw DataFileError(Subst(zt("Die Datei „%1“ beschreibt kein Bauteil vom Typ Schalter."), {path}));
-  TakeDevice(std::move(scratch));
-}
-
-void TIGBTEditForm::ImportLossExportFile(const std::string& path) {
-  if (!Device) return;
-  TDevice scratch = *Device;
-  ImportLossExport(path, scratch, DeviceFileKind::IGBT);
   TakeDevice(std::move(scratch));
 }
 
@@ -581,34 +573,12 @@ void TIGBTEditForm::ImportausQuorvelDatei1Click() {
   if (!path.isEmpty()) ImportLossExportFile(path.toStdString());
 }
 
-void TIGBTEditForm::ImportausPLECSDatei1Click() {
-  const QString path = AskPlecsFile();
-  if (!path.isEmpty()) ImportPLECSFile(path.toStdString());
-}
-
-void TIGBTEditForm::ExportinZephalonDatei1Click() {
-  if (Device)
-    ExportDeviceFileCommand(*Device, ExchangeEditor::IGBT, DeviceManufacturerEdit->text(), DeviceNameEdit->text());
-}
-
-void TIGBTEditForm::ExportinPLECSDatei1Click() {
-  if (Device) ExportPlecsCommand(*Device);
-}
-
-void TIGBTEditForm::ExportinCSVDatei1Click() {
-  if (Device)
-    ExportCsvCommand(*Device, ExchangeEditor::IGBT, DeviceManufacturerEdit->text(), DeviceNameEdit->text(),
-                     UseMicroJoule->isChecked());
-}
-
 void TIGBTEditForm::ExportCoefficientsBtnClick() {
   const int tab = PageControl->currentIndex();
   const OrangeFit fit = tab == 0 ? OrangeFit::Conduction : tab <= 4 ? OrangeFit::Polynomial : OrangeFit::None;
   CopyOrangeCurveCoefficients(StuetzpunkteForCoeffExport, fit, Device ? Device->ConductionLossTrendlineMethod : 0,
                               InterpolateTemperatureEdit->value(), FittingCurveVoltageEdit->value());
 }
-
-void TIGBTEditForm::ExportAsMetafileBtnClick() { ExportViewPictureCommand(Kit); }
 
 void TIGBTEditForm::AktuelleDateiberschreiben1Click() {
   if (Device) OverwriteLastDeviceFile(LastPreConfigurationFile, *Device, DeviceFileKind::IGBT);

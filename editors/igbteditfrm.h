@@ -40,23 +40,15 @@ class TIGBTEditForm : public TDeviceEditFormBase {
   // Reads a device file into the device (all or nothing) and refreshes; a
   // file without a switch is refused with a message.
   void LoadDeviceFile(const std::string& path) override;
-  // Reads the curve families of a loss export into the device (all or nothing).
-  void ImportLossExportFile(const std::string& path);
   // Reads a PLECS semiconductor description into the device (all or nothing).
-  void ImportPLECSFile(const std::string& path);
+  void ImportPLECSFile(const std::string& path) override;
 
   // File commands of the head tab.
   void ImportausZephalonDatei1Click();
   void ImportausQuorvelDatei1Click();
-  void ImportausPLECSDatei1Click();
-  void ExportinZephalonDatei1Click();
   void AktuelleDateiberschreiben1Click();
-  void ExportinPLECSDatei1Click();
-  void ExportinCSVDatei1Click();
   // The coefficients of the orange curve to the clipboard.
   void ExportCoefficientsBtnClick();
-  // The picture of the shown curve view.
-  void ExportAsMetafileBtnClick();
   // Refills the database menu from the IGBT database folder.
   void DatabaseMenuPopup();
   // "µJ" or "mJ", as EnergyFactor.
@@ -102,8 +94,8 @@ class TIGBTEditForm : public TDeviceEditFormBase {
   // Draws the curve view of `tab`.
   void PaintTab(TCurveFamilyTab* tab) override;
   void RefreshZth();
-  // Takes over a device read from a file and shows it.
-  void TakeDevice(TDevice&& device);
+  // The base's, after every curve is checked to hold two points.
+  void TakeDevice(TDevice&& device) override;
 };
 
 extern TIGBTEditForm* IGBTEditForm;
