@@ -14,10 +14,27 @@ TDeviceEditFormBase::TDeviceEditFormBase(DeviceFileKind file, ExchangeEditor exc
 
 TDeviceEditFormBase::~TDeviceEditFormBase() = default;
 
-void TDeviceEditFormBase::BuildTimer() {
+void TDeviceEditFormBase::BuildBottomBar(QBoxLayout* outer) {
+  const EditorBottomBar bottom = BuildEditorBottomBar(
+      this, outer,
+      [this] {
+        if (GUIUpdate || !Device) return;
+        RunCommand([this] {
+          RefreshGUI();
+          UpdateControlStates();
+        });
+      },
+      [this] { OKBtnClick(); });
+  AutoRotateCheckbox = bottom.AutoRotateCheckbox;
+  UseMicroJoule = bottom.UseMicroJoule;
+  OKBtn = bottom.OKBtn;
+  CancelBtn = bottom.CancelBtn;
+
   Timer1 = new QTimer(this);
   Timer1->setInterval(50);
   connect(Timer1, &QTimer::timeout, this, [this] { TimerTick(); });
+
+  NoDefaultButtons(this);
 }
 
 void TDeviceEditFormBase::Retranslate() {

@@ -15,6 +15,7 @@
 #include "platform/gui/diagram/diagram.h"
 #include "platform/gui/retranslatable.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -112,8 +113,10 @@ class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveT
   void hideEvent(QHideEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
 
-  // The auto-rotation timer (call where the form creates it).
-  void BuildTimer();
+  // The bottom row into `outer` (a click on "µJ" refreshes the controls),
+  // the auto-rotation timer, and no default button (call last in the form's
+  // constructor).
+  void BuildBottomBar(QBoxLayout* outer);
   TCurveFamilyTab* CurrentFamilyTab() const;
   // Draws the curve view of `tab`.
   virtual void PaintTab(TCurveFamilyTab* tab) = 0;

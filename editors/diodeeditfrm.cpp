@@ -125,24 +125,7 @@ TDiodeEditForm::TDiodeEditForm(QWidget* parent)
 
   body->addWidget(BuildCurveViewOptions(this, Options, 125, "V / A", [this] { PaintGraph(); }));
 
-  const EditorBottomBar bottom = BuildEditorBottomBar(
-      this, outer,
-      [this] {
-        if (GUIUpdate || !Device) return;
-        RunCommand([this] {
-          RefreshGUI();
-          UpdateControlStates();
-        });
-      },
-      [this] { OKBtnClick(); });
-  AutoRotateCheckbox = bottom.AutoRotateCheckbox;
-  UseMicroJoule = bottom.UseMicroJoule;
-  OKBtn = bottom.OKBtn;
-  CancelBtn = bottom.CancelBtn;
-
-  BuildTimer();
-
-  NoDefaultButtons(this);
+  BuildBottomBar(outer);
 }
 
 TDiodeEditForm::~TDiodeEditForm() = default;

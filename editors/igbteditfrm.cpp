@@ -88,24 +88,7 @@ TIGBTEditForm::TIGBTEditForm(QWidget* parent)
 
   body->addWidget(BuildOptions());
 
-  const EditorBottomBar bottom = BuildEditorBottomBar(
-      this, outer,
-      [this] {
-        if (GUIUpdate || !Device) return;
-        RunCommand([this] {
-          RefreshGUI();
-          UpdateControlStates();
-        });
-      },
-      [this] { OKBtnClick(); });
-  AutoRotateCheckbox = bottom.AutoRotateCheckbox;
-  UseMicroJoule = bottom.UseMicroJoule;
-  OKBtn = bottom.OKBtn;
-  CancelBtn = bottom.CancelBtn;
-
-  BuildTimer();
-
-  NoDefaultButtons(this);
+  BuildBottomBar(outer);
 }
 
 TIGBTEditForm::~TIGBTEditForm() = default;
