@@ -7,10 +7,11 @@
 #include <QWheelEvent>
 
 #include "editors/deviceeditparts.h"
+#include "datafiles/xmlvalues.h"
 #include "platform/gui/qtext.h"
 
-TDeviceEditFormBase::TDeviceEditFormBase(DeviceFileKind file, ExchangeEditor exchange, QWidget* parent)
-    : QDialog(parent), fileKind_(file), exchangeKind_(exchange) {}
+TDeviceEditFormBase::TDeviceEditFormBase(const DeviceEditKind& kind, QWidget* parent)
+    : QDialog(parent), kind_(kind) {}
 
 TDeviceEditFormBase::~TDeviceEditFormBase() = default;
 
@@ -65,10 +66,20 @@ void TDeviceEditFormBase::TakeDevice(TDevice&& device) {
   UpdateControlStates();
 }
 
+void TDeviceEditFormBase::LoadDeviceFile(const std::string& path) {
+  if (!Device) return;
+  // The device's comment is replaced by the file's (none when it has none).
+  TDevice scratch = *Device;
+  scratch.CommentOnLossesData.clear();
+  if (!ReadDeviceFile(path, scratch, kind_.file)) throw DataFileError(Subst(zt(kind_.noDataText), {path}));
+  if (scratch.DeviceType != kind_.deviceType) throw DataFileError(Subst(zt(kind_.wrongTypeText), {path}));
+  TakeDevice(std::move(scratch));
+}
+
 void TDeviceEditFormBase::ImportLossExportFile(const std::string& path) {
   if (!Device) return;
   TDevice scratch = *Device;
-  ImportLossExport(path, scratch, fileKind_);
+  ImportLossExport(path, scratch, kind_.file);
   TakeDevice(std::move(scratch));
 }
 
@@ -78,7 +89,7 @@ void TDeviceEditFormBase::ImportausPLECSDatei1Click() {
 }
 
 void TDeviceEditFormBase::ExportinZephalonDatei1Click() {
-  if (Device) ExportDeviceFileCommand(*Device, exchangeKind_, DeviceManufacturerEdit->text(), DeviceNameEdit->text());
+  if (Device) ExportDeviceFileCommand(*Device, kind_.exchange, DeviceManufacturerEdit->text(), DeviceNameEdit->text());
 }
 
 void TDeviceEditFormBase::ExportinPLECSDatei1Click() {
@@ -87,7 +98,7 @@ void TDeviceEditFormBase::ExportinPLECSDatei1Click() {
 
 void TDeviceEditFormBase::ExportinCSVDatei1Click() {
   if (Device)
-    ExportCsvCommand(*Device, exchangeKind_, DeviceManufacturerEdit->text(), DeviceNameEdit->text(),
+    ExportCsvCommand(*Device, kind_.exchange, DeviceManufacturerEdit->text(), DeviceNameEdit->text(),
                      UseMicroJoule->isChecked());
 }
 

@@ -27,11 +27,20 @@ class QTabWidget;
 class QTableWidget;
 class QTimer;
 
+// The device kind a form edits, and its texts for a refused device file
+// (zt_noop texts with %1 for the path).
+struct DeviceEditKind {
+  DeviceFileKind file;
+  ExchangeEditor exchange;
+  uint8_t deviceType;
+  const char* noDataText;
+  const char* wrongTypeText;
+};
+
 class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveTabHost {
   Q_OBJECT
  public:
-  // `file` and `exchange` name the device kind the form edits.
-  TDeviceEditFormBase(DeviceFileKind file, ExchangeEditor exchange, QWidget* parent);
+  TDeviceEditFormBase(const DeviceEditKind& kind, QWidget* parent);
   ~TDeviceEditFormBase() override;
   void Retranslate() override;
 
@@ -47,8 +56,9 @@ class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveT
   void PaintNow();
   bool Updating() const override { return GUIUpdate; }
 
-  // Reads a device file into the device (all or nothing) and refreshes.
-  virtual void LoadDeviceFile(const std::string& path) = 0;
+  // Reads a device file into the device (all or nothing) and refreshes; a
+  // file without data or with another device kind is refused with a message.
+  void LoadDeviceFile(const std::string& path);
   // Reads the curve families of a loss export into the device (all or nothing).
   void ImportLossExportFile(const std::string& path);
   // Reads a PLECS semiconductor description into the device (all or nothing).
@@ -132,7 +142,6 @@ class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveT
 
  private:
   void TimerTick();
-  const DeviceFileKind fileKind_;
-  const ExchangeEditor exchangeKind_;
+  const DeviceEditKind kind_;
   bool paintPending_ = false;
 };

@@ -34,7 +34,9 @@
 TDiodeEditForm* DiodeEditForm = nullptr;
 
 TDiodeEditForm::TDiodeEditForm(QWidget* parent)
-    : TDeviceEditFormBase(DeviceFileKind::Diode, ExchangeEditor::Diode, parent) {
+    : TDeviceEditFormBase({DeviceFileKind::Diode, ExchangeEditor::Diode, DeviceDiode, zt_noop("Die Datei „%1“ enthält keine Dioden-Daten."),
+                           zt_noop("Die Datei „%1“ beschreibt kein Bauteil vom Typ Diode.")},
+                          parent) {
   setObjectName(QStringLiteral("DiodeEditForm"));
   BindText(this, "Eigenschaften von Diode");
   resize(807, 570);
@@ -310,18 +312,6 @@ void TDiodeEditForm::PaintTab(TCurveFamilyTab* tab) {
   o.zoomScale = 0.8;  // room for the axis captions of the narrow view
   PaintCurveView(Kit, tab->View, tab->View->size(), Host().AntiAliasMode(), *Device, kinds[PageControl->indexOf(tab)],
                  o, ViewState, StuetzpunkteForCoeffExport);
-}
-
-void TDiodeEditForm::LoadDeviceFile(const std::string& path) {
-  if (!Device) return;
-  // The device's comment is replaced by the file's (none when it has none).
-  TDevice scratch = *Device;
-  scratch.CommentOnLossesData.clear();
-  if (!ReadDeviceFile(path, scratch, DeviceFileKind::Diode))
-    throw DataFileError(Subst(zt("Die Datei „%1“ enthält keine Dioden-Daten."), {path}));
-  if (scratch.DeviceType != DeviceDiode)
-    throw DataFileError(Subst(zt("Die Datei „%1“ beschreibt kein Bauteil vom Typ Diode."), {path}));
-  TakeDevice(std::move(scratch));
 }
 
 void TDiodeEditForm::ImportPLECSFile(const std::string& path) {

@@ -30,9 +30,6 @@ class TDiodeEditForm : public TDeviceEditFormBase {
   void RecalcAndRefresh() override;
   void SortCurves() override;
 
-  // Reads a diode file into the device (all or nothing) and refreshes; a
-  // file without a diode is refused with a message.
-  void LoadDeviceFile(const std::string& path) override;
   // Reads a PLECS semiconductor description into the diode (all or nothing).
   void ImportPLECSFile(const std::string& path) override;
 

@@ -57,7 +57,9 @@ QString CommentFromDevice(const std::string& s) {
 }  // namespace
 
 TIGBTEditForm::TIGBTEditForm(QWidget* parent)
-    : TDeviceEditFormBase(DeviceFileKind::IGBT, ExchangeEditor::IGBT, parent) {
+    : TDeviceEditFormBase({DeviceFileKind::IGBT, ExchangeEditor::IGBT, DeviceIGBT, zt_noop("Die Datei „%1“ enthält keine IGBT-Daten."),
+                           zt_noop("Die Datei „%1“ beschreibt kein Bauteil vom Typ Schalter.")},
+                          parent) {
   setObjectName(QStringLiteral("IGBTEditForm"));
   BindText(this, "Eigenschaften von Schalter");
   resize(807, 570);
@@ -511,18 +513,6 @@ void RequireTwoPoints(const TDevice& d) {
 void TIGBTEditForm::TakeDevice(TDevice&& device) {
   RequireTwoPoints(device);
   TDeviceEditFormBase::TakeDevice(std::move(device));
-}
-
-void TIGBTEditForm::LoadDeviceFile(const std::string& path) {
-  if (!Device) return;
-  // The device's comment is replaced by the file's (none when it has none).
-  TDevice scratch = *Device;
-  scratch.CommentOnLossesData.clear();
-  if (!ReadDeviceFile(path, scratch, DeviceFileKind::IGBT))
-    throw DataFileError(Subst(zt("Die Datei „%1“ enthält keine IGBT-Daten."), {path}));
-  if (scratch.DeviceType != DeviceIGBT)
-    throw DataFileError(Subst(zt("Die Datei „%1“ beschreibt kein Bauteil vom Typ Schalter."), {path}));
-  TakeDevice(std::move(scratch));
 }
 
 void TIGBTEditForm::ImportPLECSFile(const std::string& path) {

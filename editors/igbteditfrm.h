@@ -37,9 +37,6 @@ class TIGBTEditForm : public TDeviceEditFormBase {
   void RecalcAndRefresh() override;
   void SortCurves() override;
 
-  // Reads a device file into the device (all or nothing) and refreshes; a
-  // file without a switch is refused with a message.
-  void LoadDeviceFile(const std::string& path) override;
   // Reads a PLECS semiconductor description into the device (all or nothing).
   void ImportPLECSFile(const std::string& path) override;
 
