@@ -8,6 +8,7 @@
 
 #include "editors/deviceeditparts.h"
 #include "datafiles/xmlvalues.h"
+#include "editors/curvefamilies.h"
 #include "platform/gui/qtext.h"
 
 TDeviceEditFormBase::TDeviceEditFormBase(const DeviceEditKind& kind, QWidget* parent)
@@ -44,6 +45,27 @@ void TDeviceEditFormBase::Retranslate() {
 }
 
 double TDeviceEditFormBase::EnergyFactor() const { return UseMicroJoule->isChecked() ? 1e6 : 1e3; }
+
+void TDeviceEditFormBase::BuildConductionTab(CurveFamilySpec conduction) {
+  conduction.fields = {{"ConductionGateVoltageEdit", zt_noop("U_Gate:"), "V",
+                        zt_noop("Gate-Emitter-Spannung für diesen Datensatz"), 1, 0.1}};
+  ConductionTab = new TCurveFamilyTab(
+      conduction,
+      std::make_unique<SingleCurveFamily<TConductionLosses>>(
+          Device, &TDevice::ConductionLosses, &TConductionLosses::Currents, &TConductionLosses::VoltageDrops,
+          std::vector<CurveField<TConductionLosses>>{DoubleCurveField(&TConductionLosses::GateVoltage)}),
+      *this, ViewState, PageControl);
+  UseAlternativeInterpolationMethodCheckbox = new QCheckBox(ConductionTab);
+  UseAlternativeInterpolationMethodCheckbox->setObjectName(QStringLiteral("UseAlternativeInterpolationMethodCheckbox"));
+  BindText(UseAlternativeInterpolationMethodCheckbox, "Nutze polynomische Interpolation");
+  ConductionTab->AddPanelWidget(UseAlternativeInterpolationMethodCheckbox);
+  connect(UseAlternativeInterpolationMethodCheckbox, &QCheckBox::toggled, this, [this](bool on) {
+    OnDevice([&](TDevice& d) {
+      d.ConductionLossTrendlineMethod = on ? 1 : 0;
+      RecalcAndRefresh();
+    });
+  });
+}
 
 TCurveFamilyTab* TDeviceEditFormBase::CurrentFamilyTab() const {
   return qobject_cast<TCurveFamilyTab*>(PageControl->currentWidget());

@@ -128,6 +128,9 @@ class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveT
   // constructor).
   void BuildBottomBar(QBoxLayout* outer);
   TCurveFamilyTab* CurrentFamilyTab() const;
+  // ConductionTab from `conduction` (its gate-voltage field added) with the
+  // check box of the polynomial interpolation.
+  void BuildConductionTab(CurveFamilySpec conduction);
   // Draws the curve view of `tab`.
   virtual void PaintTab(TCurveFamilyTab* tab) = 0;
   // Takes over a device read from a file and shows it.

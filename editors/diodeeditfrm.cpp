@@ -34,7 +34,8 @@
 TDiodeEditForm* DiodeEditForm = nullptr;
 
 TDiodeEditForm::TDiodeEditForm(QWidget* parent)
-    : TDeviceEditFormBase({DeviceFileKind::Diode, ExchangeEditor::Diode, DeviceDiode, zt_noop("Die Datei „%1“ enthält keine Dioden-Daten."),
+    : TDeviceEditFormBase({DeviceFileKind::Diode, ExchangeEditor::Diode, DeviceDiode,
+                           zt_noop("Die Datei „%1“ enthält keine Dioden-Daten."),
                            zt_noop("Die Datei „%1“ beschreibt kein Bauteil vom Typ Diode.")},
                           parent) {
   setObjectName(QStringLiteral("DiodeEditForm"));
@@ -148,24 +149,7 @@ void TDiodeEditForm::BuildFamilyTabs() {
   conduction.importHint = importHint;
   conduction.scaleCaption = zt_noop("Uf(Tj) auswerten...");
   conduction.scaleHint = scaleHint;
-  conduction.fields = {{"ConductionGateVoltageEdit", zt_noop("U_Gate:"), "V",
-                        zt_noop("Gate-Emitter-Spannung für diesen Datensatz"), 1, 0.1}};
-  ConductionTab = new TCurveFamilyTab(
-      conduction,
-      std::make_unique<SingleCurveFamily<TConductionLosses>>(
-          Device, &TDevice::ConductionLosses, &TConductionLosses::Currents, &TConductionLosses::VoltageDrops,
-          std::vector<CurveField<TConductionLosses>>{DoubleCurveField(&TConductionLosses::GateVoltage)}),
-      *this, ViewState, PageControl);
-  UseAlternativeInterpolationMethodCheckbox = new QCheckBox(ConductionTab);
-  UseAlternativeInterpolationMethodCheckbox->setObjectName(QStringLiteral("UseAlternativeInterpolationMethodCheckbox"));
-  BindText(UseAlternativeInterpolationMethodCheckbox, "Nutze polynomische Interpolation");
-  ConductionTab->AddPanelWidget(UseAlternativeInterpolationMethodCheckbox);
-  connect(UseAlternativeInterpolationMethodCheckbox, &QCheckBox::toggled, this, [this](bool on) {
-    OnDevice([&](TDevice& d) {
-      d.ConductionLossTrendlineMethod = on ? 1 : 0;
-      RecalcAndRefresh();
-    });
-  });
+  BuildConductionTab(conduction);
 
   CurveFamilySpec rec;
   rec.prefix = "SwitchRec";

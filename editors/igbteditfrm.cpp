@@ -57,7 +57,8 @@ QString CommentFromDevice(const std::string& s) {
 }  // namespace
 
 TIGBTEditForm::TIGBTEditForm(QWidget* parent)
-    : TDeviceEditFormBase({DeviceFileKind::IGBT, ExchangeEditor::IGBT, DeviceIGBT, zt_noop("Die Datei „%1“ enthält keine IGBT-Daten."),
+    : TDeviceEditFormBase({DeviceFileKind::IGBT, ExchangeEditor::IGBT, DeviceIGBT,
+                           zt_noop("Die Datei „%1“ enthält keine IGBT-Daten."),
                            zt_noop("Die Datei „%1“ beschreibt kein Bauteil vom Typ Schalter.")},
                           parent) {
   setObjectName(QStringLiteral("IGBTEditForm"));
@@ -280,23 +281,7 @@ void TIGBTEditForm::BuildFamilyTabs() {
   conduction.importHint = zt_noop("Neue Verlustdaten importieren");
   conduction.scaleCaption = zt_noop("Uce(Tj) auswerten...");
   conduction.scaleHint = scaleHint;
-  conduction.fields = {{"ConductionGateVoltageEdit", zt_noop("U_Gate:"), "V", zt_noop("Gate-Emitter-Spannung für diesen Datensatz"), 1, 0.1}};
-  ConductionTab = new TCurveFamilyTab(
-      conduction,
-      std::make_unique<SingleCurveFamily<TConductionLosses>>(
-          Device, &TDevice::ConductionLosses, &TConductionLosses::Currents, &TConductionLosses::VoltageDrops,
-          std::vector<CurveField<TConductionLosses>>{DoubleCurveField(&TConductionLosses::GateVoltage)}),
-      *this, ViewState, PageControl);
-  UseAlternativeInterpolationMethodCheckbox = new QCheckBox(ConductionTab);
-  UseAlternativeInterpolationMethodCheckbox->setObjectName(QStringLiteral("UseAlternativeInterpolationMethodCheckbox"));
-  BindText(UseAlternativeInterpolationMethodCheckbox, "Nutze polynomische Interpolation");
-  ConductionTab->AddPanelWidget(UseAlternativeInterpolationMethodCheckbox);
-  connect(UseAlternativeInterpolationMethodCheckbox, &QCheckBox::toggled, this, [this](bool on) {
-    OnDevice([&](TDevice& d) {
-      d.ConductionLossTrendlineMethod = on ? 1 : 0;
-      RecalcAndRefresh();
-    });
-  });
+  BuildConductionTab(conduction);
 
   auto switching = [&](bool on) {
     CurveFamilySpec s;
