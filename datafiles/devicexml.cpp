@@ -192,13 +192,7 @@ void WriteDeviceXML(const TDevice& d, XmlElement& parent, bool deviceFileMode, c
 
 void ReadDeviceXML(TDevice& d, const XmlElement& e, bool takeIdFromName, bool deviceFileMode) {
   if (takeIdFromName) d.ID = GuidFromName(e);
-  d.ConductionLosses.clear();
-  d.SwitchingOnLosses.clear();
-  d.SwitchingOnRgLosses.clear();
-  d.SwitchingOffLosses.clear();
-  d.SwitchingOffRgLosses.clear();
-  d.SwitchingRecLosses.clear();
-  d.SwitchingRecRgLosses.clear();
+  ClearLossCurves(d);
   d.SwitchingReverseRecoveryCharges.clear();
 
   // Thermal impedance by named lookup. The count is checked against the

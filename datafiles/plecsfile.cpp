@@ -8,6 +8,7 @@
 
 #include "datafiles/curvexml.h"
 #include "datafiles/xmlvalues.h"
+#include "engine/devices.h"
 #include "platform/format.h"
 #include "platform/numeric.h"
 #include "platform/translation.h"
@@ -234,13 +235,7 @@ void OpenPackage(const std::string& path, PlecsPackage& p) {
 // charges emptied, name and vendor, one chip per module, the Foster terms
 // (none without a thermal model), the conduction curves and the comment.
 void TakeCommon(const PlecsPackage& p, TDevice& d) {
-  d.ConductionLosses.clear();
-  d.SwitchingOnLosses.clear();
-  d.SwitchingOnRgLosses.clear();
-  d.SwitchingOffLosses.clear();
-  d.SwitchingOffRgLosses.clear();
-  d.SwitchingRecLosses.clear();
-  d.SwitchingRecRgLosses.clear();
+  ClearLossCurves(d);
   d.Name = AttributeOf(*p.package, "partnumber");
   d.Manufacturer = AttributeOf(*p.package, "vendor");
   d.NumberOfParallelChipsPerModule = 1;

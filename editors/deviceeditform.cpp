@@ -9,6 +9,7 @@
 #include "editors/deviceeditparts.h"
 #include "datafiles/xmlvalues.h"
 #include "editors/curvefamilies.h"
+#include "engine/devices.h"
 #include "platform/gui/qtext.h"
 
 TDeviceEditFormBase::TDeviceEditFormBase(const DeviceEditKind& kind, QWidget* parent)
@@ -174,4 +175,18 @@ void TDeviceEditFormBase::TimerTick() {
   if (!AutoRotateCheckbox->isChecked()) return;
   NavAutoRotate(ViewState);
   PaintGraph();
+}
+
+void TDeviceEditFormBase::RecalcAndRefresh() {
+  if (!Device) return;
+  if (kind_.deviceType == DeviceDiode)
+    Fits.RefitDiode(*Device);
+  else
+    Fits.RefitSwitch(*Device);
+  RefreshGUI();
+  UpdateControlStates();
+}
+
+void TDeviceEditFormBase::SortCurves() {
+  if (Device) SortDeviceCurves(*Device);
 }

@@ -43,6 +43,10 @@ class TDeviceEditFormBase : public QDialog, public Retranslatable, public CurveT
   TDeviceEditFormBase(const DeviceEditKind& kind, QWidget* parent);
   ~TDeviceEditFormBase() override;
   void Retranslate() override;
+  // Refits every curve of the device (through the fit memo), then RefreshGUI
+  // and UpdateControlStates.
+  void RecalcAndRefresh() override;
+  void SortCurves() override;
 
   PDevice Device = nullptr;
   std::string ZephalonFileToLoad;

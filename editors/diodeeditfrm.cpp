@@ -277,17 +277,6 @@ void TDiodeEditForm::UpdateControlStates() {
   for (TCurveFamilyTab* tab : {ConductionTab, SwitchRecTab, SwitchRecRgTab, QrrTab}) tab->UpdateStates();
 }
 
-void TDiodeEditForm::RecalcAndRefresh() {
-  if (!Device) return;
-  Fits.RefitDiode(*Device);
-  RefreshGUI();
-  UpdateControlStates();
-}
-
-void TDiodeEditForm::SortCurves() {
-  if (Device) SortDeviceCurves(*Device);
-}
-
 void TDiodeEditForm::PaintTab(TCurveFamilyTab* tab) {
   if (!Device || !tab->View->isVisible()) return;
   const CurveViewKind kinds[] = {CurveViewKind::DiodeConduction, CurveViewKind::Rec, CurveViewKind::RecRg,

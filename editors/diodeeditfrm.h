@@ -26,9 +26,6 @@ class TDiodeEditForm : public TDeviceEditFormBase {
   void RefreshGUI() override;
   // Default selections of the set lists and the enabled states.
   void UpdateControlStates() override;
-  // Refits every curve of the diode, then RefreshGUI and UpdateControlStates.
-  void RecalcAndRefresh() override;
-  void SortCurves() override;
 
   // Reads a PLECS semiconductor description into the diode (all or nothing).
   void ImportPLECSFile(const std::string& path) override;

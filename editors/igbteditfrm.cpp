@@ -453,17 +453,6 @@ void TIGBTEditForm::UpdateControlStates() {
   ZthGrid->setEnabled(!Device->Zth_r.empty());
 }
 
-void TIGBTEditForm::RecalcAndRefresh() {
-  if (!Device) return;
-  Fits.RefitSwitch(*Device);
-  RefreshGUI();
-  UpdateControlStates();
-}
-
-void TIGBTEditForm::SortCurves() {
-  if (Device) SortDeviceCurves(*Device);
-}
-
 void TIGBTEditForm::PaintTab(TCurveFamilyTab* tab) {
   if (!Device || !tab->View->isVisible()) return;
   const CurveViewKind kinds[] = {CurveViewKind::Conduction, CurveViewKind::SwitchOn, CurveViewKind::SwitchOnRg,

@@ -33,9 +33,6 @@ class TIGBTEditForm : public TDeviceEditFormBase {
   void RefreshGUI() override;
   // Default selections of the set lists and the enabled states.
   void UpdateControlStates() override;
-  // Refits every curve of the device, then RefreshGUI and UpdateControlStates.
-  void RecalcAndRefresh() override;
-  void SortCurves() override;
 
   // Reads a PLECS semiconductor description into the device (all or nothing).
   void ImportPLECSFile(const std::string& path) override;

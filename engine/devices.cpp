@@ -265,3 +265,13 @@ double CountedParallelChips(const TDevice& Device, double Parallel, bool RealMod
   const double n = ChipsPerModule(Device);
   return std::ceil(Parallel / n) * n;
 }
+
+void ClearLossCurves(TDevice& Device) {
+  Device.ConductionLosses.clear();
+  Device.SwitchingOnLosses.clear();
+  Device.SwitchingOnRgLosses.clear();
+  Device.SwitchingOffLosses.clear();
+  Device.SwitchingOffRgLosses.clear();
+  Device.SwitchingRecLosses.clear();
+  Device.SwitchingRecRgLosses.clear();
+}

@@ -66,3 +66,7 @@ int FindDeviceIndex(const Guid& ID);
 // charges: of forward current). Whole records and whole sets move; equal keys
 // keep their order. Support points are not sorted.
 void SortDeviceCurves(TDevice& Device);
+// Empties the conduction curves and the switch-on, switch-off and recovery
+// families (energies over current and over gate resistor); the
+// reverse-recovery charges stay.
+void ClearLossCurves(TDevice& Device);
